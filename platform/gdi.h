@@ -1,0 +1,121 @@
+// GDI on the emulated display: device contexts, bitmaps, brushes, DIB
+// transfer and stretching, logical palettes and the system palette, device
+// capabilities.
+//
+// The display depth is LANTERN_DISPLAY_BPP: 8, 16, 24 or 32 (default 32). At 8
+// the display is a 256-colour palette device: framebuffers hold system-palette
+// indices, the system palette has its 20 static colours unless
+// SYSPAL_NOSTATIC frees 254 of them, and what is shown is the indices seen
+// through the current system palette. At 16 framebuffers keep 5-6-5
+// precision; at 24 and 32 full 8-bit channels.
+#pragma once
+
+#include "platform/wintypes.h"
+
+namespace win {
+
+struct RGBQUAD {
+  BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // positive: rows bottom-up; negative: top-down
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "the bitmap information header is 40 bytes");
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];  // with DIB_PAL_COLORS: WORD indices into the selected palette
+};
+constexpr DWORD BI_RGB = 0;
+
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr UINT DIB_PAL_COLORS = 1;
+
+struct PALETTEENTRY {
+  BYTE peRed, peGreen, peBlue, peFlags;
+};
+struct LOGPALETTE {
+  WORD palVersion;
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];  // palNumEntries entries follow the header
+};
+constexpr BYTE PC_RESERVED = 0x01;
+constexpr BYTE PC_EXPLICIT = 0x02;
+constexpr BYTE PC_NOCOLLAPSE = 0x04;
+
+// --- Device contexts ----------------------------------------------------------------------------------
+HDC GetDC(HWND hwnd);  // the window's client area; with CS_OWNDC always the same context
+int ReleaseDC(HWND hwnd, HDC dc);
+HDC CreateCompatibleDC(HDC dc);  // a memory context holding a 1 x 1 bitmap of the display's format
+BOOL DeleteDC(HDC dc);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // the object it replaces; null on failure
+BOOL DeleteObject(HGDIOBJ object);
+
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int NUMCOLORS = 24;
+constexpr int RASTERCAPS = 38;
+constexpr int SIZEPALETTE = 104;
+constexpr int NUMRESERVED = 106;
+constexpr int RC_PALETTE = 0x0100;
+int GetDeviceCaps(HDC dc, int index);
+
+// --- Bitmaps and brushes -----------------------------------------------------------------------------------
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+HGDIOBJ GetStockObject(int object);  // stock objects are never deleted
+HBRUSH CreateSolidBrush(COLORREF colour);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+
+constexpr DWORD SRCCOPY = 0x00CC0020;
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
+
+// Sets rows of a bitmap (not selected into a context) from a DIB; `dc` gives
+// the palette for DIB_PAL_COLORS. Returns the number of rows set, 0 on failure.
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+              UINT usage);
+int SetDIBitsToDevice(HDC dc, int destX, int destY, DWORD width, DWORD height, int sourceX, int sourceY,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+int SetStretchBltMode(HDC dc, int mode);  // the previous mode
+// Returns the number of rows copied, 0 on failure. COLORONCOLOR drops or
+// repeats rows and columns without blending.
+int StretchDIBits(HDC dc, int destX, int destY, int destWidth, int destHeight, int sourceX, int sourceY,
+                  int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop);
+
+// --- Palettes -----------------------------------------------------------------------------------------
+HPALETTE CreatePalette(const LOGPALETTE* palette);  // null on failure
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);  // the previous palette
+// Maps the selected palette into the system palette; returns the number of
+// entries that changed the system palette. Realizing a foreground palette that
+// changes the system palette sends WM_PALETTECHANGED to every top-level window.
+UINT RealizePalette(HDC dc);
+BOOL UnrealizeObject(HGDIOBJ object);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
+constexpr UINT SYSPAL_ERROR = 0;
+constexpr UINT SYSPAL_STATIC = 1;
+constexpr UINT SYSPAL_NOSTATIC = 2;
+UINT SetSystemPaletteUse(HDC dc, UINT use);  // the previous use
+HGDIOBJ GetDefaultPalette();                 // the stock DEFAULT_PALETTE (20 static colours)
+
+}  // namespace win
