@@ -69,6 +69,7 @@ void CvFailAllocationsFrom(long n);           // the n-th CvAlloc from now and e
 long CvAllocationCount();                     // CvAlloc calls made so far (successful or not)
 size_t CvLiveBlocks();                        // blocks allocated and not yet released
 size_t CvReportLiveBlocks(FILE* out);         // lists every live block with path, line and size; returns the count
+long CvMisuseCount();                         // misuses reported so far (wrong size, double or foreign release, overrun)
 void CvReportLiveBlocksAtExit(int on);        // list the live blocks on standard error at process exit
 
 // ---------------------------------------------------------------------------
@@ -85,15 +86,16 @@ struct CvNode {
 };
 
 struct CvList {
-  CvNode* head;      // first node, or the tail marker (&headTail... as a node) when empty
+  CvNode* head;      // first node, or the tail marker (&tail as a node) when empty
   CvNode* tail;      // always null
-  CvNode* tailPred;  // last node, or the head marker when empty
+  CvNode* tailPred;  // last node, or the head marker (&head as a node) when empty
 };
 
 void CvNewList(CvList* list);
 void CvAddTail(CvList* list, CvNode* node);
 CvNode* CvRemHead(CvList* list);  // the first node unlinked, or null when empty
-void CvRemove(CvNode* node);      // unlinks a node from whatever list holds it
+void CvRemove(CvNode* node);      // unlinks a node from whatever list holds it; its links become
+                                  // null, so removing a node twice (or one never added) does nothing
 int CvIsListEmpty(const CvList* list);
 
 // ---------------------------------------------------------------------------
@@ -129,7 +131,11 @@ void CvRegisterClient(CvClient* client);  // the client whose class table receiv
 CvClient* CvCurrentClient();              // the registered client, or null
 
 // Creates a class under `superId` (-1: none) from the tags CLT_*. Returns the
-// class record, or null (unknown superclass, id taken, missing dispatcher, no memory).
+// class record, or null (no registered client, unknown superclass, missing or
+// out-of-range id, id taken, missing dispatcher, an instance size smaller than
+// the superclass's, no memory). Without CLT_SIZE a class takes its
+// superclass's instance size (0 for a root class). A name longer than 15
+// characters is cut to 15.
 CvClass* CvClCreate(long superId, const TagItem* tags);
 void CvClFree();                        // releases every class made by CvClCreate
 CvClass* CvFindClass(long classId);     // the class record of an id, or null
@@ -138,9 +144,17 @@ CvClass* CvFindClass(long classId);     // the class record of an id, or null
 // as its object argument and the tag list as its argument.
 void* CvObjCreate(long classId, const TagItem* tags);
 
+// The start of every object as the runtime sees it: two list links, then the
+// 16-bit id of the object's class.
+struct CvObjectHeader {
+  CvNode node;
+  uint16_t classId;
+};
+
 // Sends a message to an object: the dispatcher of the object's class is called.
 // The class is found by the object's class id (the 16-bit field after the two
-// list links at the start of every object).
+// list links at the start of every object). 0 for a null object or an object
+// whose class id names no class.
 CvResult CvSendMsg(void* object, uint32_t message, void* argument);
 
 // Hands a message to the superclass of `cls`; 0 when there is none.
@@ -159,8 +173,10 @@ CvStream* CvOpenMemoryReader(const void* data, size_t size);
 CvStream* CvOpenFileStream(FILE* file);                 // does not own the file
 void CvCloseStream(CvStream* stream);
 const uint8_t* CvStreamData(const CvStream* stream, size_t* size);  // memory streams: what was written
-void CvStreamFailAfter(CvStream* stream, long bytes);   // tests: writes and reads fail once `bytes` more have passed
+// Tests: once `bytes` more bytes have passed, writes and reads fail; a call that
+// crosses the limit moves the bytes up to it and fails. A negative count lifts the limit.
+void CvStreamFailAfter(CvStream* stream, long bytes);
 
 int CvWrite(const void* buffer, long count, CvStream* stream);   // nonzero on success
 int CvWriteI8(const void* buffer, long count, CvStream* stream);  // count 8-bit items
-int CvReadI8(void* buffer, long count, CvStream* stream);
+int CvReadI8(void* buffer, long count, CvStream* stream);    // fails when fewer than `count` bytes are left
