@@ -12,6 +12,7 @@ enum class Kind {
   CreatePalette,   // CreatePalette
   CreateDC,        // CreateCompatibleDC and GetDC
   CreateBitmap,    // CreateCompatibleBitmap
+  ProfileWrite,    // writing the new file of WritePrivateProfileStringA
 };
 
 // The n-th call of `kind` from now fails (1 = the next one); 0 clears.

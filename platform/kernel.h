@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -73,25 +74,45 @@ DWORD GetFileAttributesA(LPCSTR name);  // INVALID_FILE_ATTRIBUTES when there is
 // folders; a drive prefix "X:" maps to the folder named by LANTERN_DRIVE_X
 // when set, else to the file-system root; a name that does not exist as
 // spelled is looked up component by component without regard to case.
+// A drive prefix without a separator ("C:name") counts from that drive's
+// folder too: this host keeps no current folder per drive. A name beginning
+// with a separator counts from the file-system root; other names from the
+// current folder (the result then stays relative).
 std::string HostPath(LPCSTR name);  // the host path a program name stands for
 
-FILE* fopen(LPCSTR name, LPCSTR mode);  // fails on a folder, as the platform's does
-int remove(LPCSTR name);
+// The C library's ::fopen and ::remove stay visible beside these, so the
+// program calls them as win::fopen and win::remove.
+FILE* fopen(LPCSTR name, LPCSTR mode);  // fails on a folder (errno EISDIR), as the platform's does
+int remove(LPCSTR name);                // 0 on success; fails on a folder
 
-// The temporary folder (with a trailing "\"), as GetTempPathA gives it; the
-// result is the length written, 0 on failure.
+// The temporary folder, TMPDIR or else /tmp, always with a trailing "/" (a
+// name appended to it is then a valid name both here and on the host). The
+// result is the length written without the terminator; when `size` is too
+// small nothing is written and the size needed (terminator included) is
+// returned; 0 on failure.
 DWORD GetTempPathA(DWORD size, LPSTR out);
-// Creates a new, empty file with a unique name "<folder>\<prefix><hex>.tmp",
-// exclusively (never an existing file or link) and readable by its owner only,
-// and writes its name to `out` (MAX_PATH characters). Returns the unique
-// number, 0 on failure.
+// With `unique` 0: creates a new, empty file with a unique name
+// "<folder>/<prefix><hex>.tmp" (at most 3 characters of the prefix; "\" in
+// place of "/" when the folder is written with "\"), exclusively (never an
+// existing file or link) and readable by its owner only, writes its name to
+// `out` (MAX_PATH characters) and returns the number, 0 on failure. With a
+// number of the caller's, only the name is formed, as the platform does.
 UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR out);
 
 // --- Pseudo-random numbers ------------------------------------------------------
 // The C library's generator of the platform: never seeded, the same sequence
-// in every run; 0 to RAND_MAX.
-constexpr int RAND_MAX = 0x7FFF;
-int rand();
-void srand(unsigned seed);
+// in every run (41, 18467, 6334, 26500, ...); 0 to RAND_MAX. The drawing code
+// calls it once per pixel, so it is inline. The host C library's RAND_MAX
+// differs; in the program's sources the name means the platform's value.
+#undef RAND_MAX
+#define RAND_MAX 0x7FFF
+namespace detail {
+inline uint32_t randState = 1;
+}
+inline int rand() {
+  detail::randState = detail::randState * 214013u + 2531011u;
+  return int((detail::randState >> 16) & 0x7FFF);
+}
+inline void srand(unsigned seed) { detail::randState = seed; }
 
 }  // namespace win

@@ -1,0 +1,43 @@
+// Inside KERNEL only: helpers that its files share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace win::kernel {
+
+// ASCII letters compared without regard to case, as the platform compares
+// names of files, profile sections and keys.
+char FoldCase(char c);
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+// True for "\" and "/", the folder separators of the program's names.
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The profile folder: LANTERN_CONFIG_DIR, else $XDG_CONFIG_HOME/corvo, else
+// ~/.config/corvo.
+std::string ProfileFolder();
+// The host path of a profile file: a name without a folder lies in the
+// profile folder, any other name goes through HostPath.
+std::string ProfilePath(const char* name);
+// Creates a folder and the folders above it (owner only); true when it exists
+// afterwards.
+bool MakeFolders(const std::string& hostPath);
+
+// Whether `name` matches the wildcard pattern: "*" any run, "?" exactly one
+// character, letters without regard to case; a trailing ".*" also matches the
+// end of a name without an extension, so "*.*" matches every name.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace win::kernel
+
+#include <sys/stat.h>
+
+#include "platform/wintypes.h"
+
+namespace win::kernel {
+
+// The attributes the platform would give an entry of this kind.
+DWORD AttributesOf(const struct stat& st);
+
+}  // namespace win::kernel
