@@ -20,6 +20,9 @@ std::string ProfileFolder();
 // The host path of a profile file: a name without a folder lies in the
 // profile folder, any other name goes through HostPath.
 std::string ProfilePath(const char* name);
+// `folder` (a host path) followed by the entry `name`, found without regard
+// to case when it does not exist as spelled.
+std::string InFolder(const std::string& folder, std::string_view name);
 // Creates a folder and the folders above it (owner only); true when it exists
 // afterwards.
 bool MakeFolders(const std::string& hostPath);

@@ -82,6 +82,19 @@ bool FindNoCase(const std::string& folder, std::string_view name, std::string* f
 
 }  // namespace
 
+namespace kernel {
+std::string InFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  Append(&path, name);
+  std::string found;
+  if (!Exists(path) && FindNoCase(folder, name, &found)) {
+    path = folder;
+    Append(&path, found);
+  }
+  return path;
+}
+}  // namespace kernel
+
 std::string HostPath(LPCSTR name) {
   if (name == nullptr) return {};
   std::string_view rest(name);

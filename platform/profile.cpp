@@ -47,8 +47,7 @@ std::string ProfilePath(const char* name) {
   if (HasFolder(name)) return HostPath(name);
   std::string folder = ProfileFolder();
   if (folder.empty()) return {};
-  if (folder.back() != '/') folder.push_back('/');
-  return folder + name;
+  return InFolder(folder, name);
 }
 
 }  // namespace kernel
