@@ -37,4 +37,8 @@ DWORD VirtualTime();
 // dispatch anything itself.
 void AdvanceVirtualTime(DWORD ms);
 
+// The event log (LANTERN_LOG) goes to `sink` instead of its file while
+// `sink` is set; null gives it back.
+void CaptureLog(std::string* sink);
+
 }  // namespace win::testing

@@ -1,0 +1,131 @@
+// The headless host: no display, the screen size of LANTERN_SCREEN, a
+// virtual clock that moves only when the program is idle, message boxes
+// answered from a queue or by their default button, and file dialogs
+// answered from a queue or cancelled. A script (LANTERN_SCRIPT) plays the
+// user; without one the program runs until it has nothing left to do.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/headless.h"
+#include "platform/hostlog.h"
+#include "platform/userimpl.h"
+
+namespace win::headless {
+
+// The script engine (script.cpp).
+bool ScriptLoaded();
+bool ScriptStep(DWORD timeToTimer);  // false once the script has ended
+void ScriptPixels(HWND hwnd, const RECT& rect);
+void ScriptPoll();
+void ScriptReset();
+void ScriptLoad(const std::string& text);
+bool ScriptTakeFileResult(host::FileDialogResult* result, bool* cancel);
+void SnapshotIfChanged();
+
+namespace {
+
+DWORD g_now = 0;
+// What the host does once the script ended (or without one) and the
+// program is idle: cancel dialogs, close the main window, and at last end
+// the program's loop.
+int g_endStage = 0;
+
+class Headless : public host::Host {
+ public:
+  const char* Name() const override { return "headless"; }
+
+  bool Start(int, char**) override {
+    const char* script = std::getenv("LANTERN_SCRIPT");
+    if (script != nullptr && *script != '\0') {
+      std::ifstream in(script, std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "lantern: cannot read the script %s\n", script);
+        return false;
+      }
+      std::ostringstream text;
+      text << in.rdbuf();
+      ScriptLoad(text.str());
+    }
+    return true;
+  }
+
+  void ScreenSize(int* width, int* height) override {
+    int w = 1024, h = 768;
+    if (const char* s = std::getenv("LANTERN_SCREEN")) {
+      int a = 0, b = 0;
+      char tail = 0;
+      if (std::sscanf(s, "%dx%d%c", &a, &b, &tail) == 2 && a > 0 && b > 0 && a <= 16384 && b <= 16384) {
+        w = a;
+        h = b;
+      }
+    }
+    *width = w;
+    *height = h;
+  }
+
+  DWORD Now() override { return g_now; }
+
+  void WaitForInput(DWORD timeoutMs) override {
+    SnapshotIfChanged();
+    if (ScriptLoaded() && ScriptStep(timeoutMs)) return;
+    if (timeoutMs != host::kWaitForever && g_endStage < 2) {
+      g_now += timeoutMs;  // straight to the next timer
+      return;
+    }
+    End();
+  }
+
+  void Poll() override { ScriptPoll(); }
+
+  void PixelsChanged(HWND hwnd, const RECT& rect) override { ScriptPixels(hwnd, rect); }
+
+  int ShowMessageBox(const host::MessageBoxRequest& request) override {
+    return user::DefaultButton(request.type);
+  }
+
+  bool ShowFileDialog(const host::FileDialogRequest&, host::FileDialogResult* result) override {
+    bool cancel = true;
+    if (!ScriptTakeFileResult(result, &cancel)) return false;
+    return !cancel;
+  }
+
+ private:
+  // Nothing is left to do: the user leaves, step by step.
+  void End() {
+    if (HWND dialog = user::TopmostDialog()) {
+      // A dialog still open is cancelled, as the Escape key does.
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return;
+    }
+    if (g_endStage == 0) {
+      g_endStage = 1;
+      if (HWND main = user::MainWindow()) {
+        PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+      }
+    }
+    // The program waits for nothing that could ever come: end its loop.
+    g_endStage = 2;
+    hostlog::Line("idle-quit");
+    PostQuitMessage(0);
+  }
+};
+
+Headless g_host;
+
+}  // namespace
+
+host::Host& Instance() { return g_host; }
+DWORD Now() { return g_now; }
+void Advance(DWORD ms) { g_now += ms; }
+void LoadScript(const std::string& text) { ScriptLoad(text); }
+
+void Reset() {
+  g_now = 0;
+  g_endStage = 0;
+  ScriptReset();
+}
+
+}  // namespace win::headless

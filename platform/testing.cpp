@@ -1,0 +1,31 @@
+// Test hooks of the headless host.
+#include "platform/testing.h"
+
+#include "platform/faults.h"
+#include "platform/headless.h"
+#include "platform/hostlog.h"
+#include "platform/userimpl.h"
+
+namespace win::testing {
+
+void ResetLayer() {
+  user::ResetWindows();
+  user::ResetMessages();
+  user::ResetMenus();
+  user::ResetResources();
+  user::ResetMessageBoxes();
+  user::ResetCursor();
+  user::ResetSysColors();
+  headless::Reset();
+  faults::ClearAll();
+}
+
+DWORD VirtualTime() { return headless::Now(); }
+
+void AdvanceVirtualTime(DWORD ms) { headless::Advance(ms); }
+
+}  // namespace win::testing
+
+namespace win::testing {
+void CaptureLog(std::string* sink) { hostlog::RedirectTo(sink); }
+}  // namespace win::testing
