@@ -1,9 +1,6 @@
 // file: the path-list search.
 #include "exec/file.h"
 
-// Before the C library headers: the layer names a constant RAND_MAX.
-#include "platform/win.h"
-
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -11,6 +8,7 @@
 #include <cstring>
 
 #include "corvokit/corvokit.h"
+#include "platform/win.h"
 
 using namespace win;
 

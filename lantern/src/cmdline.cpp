@@ -1,9 +1,6 @@
 // cmdline: the command line and the program settings.
 #include "lantern/src/cmdline.h"
 
-// Before the C library headers: the layer names a constant RAND_MAX.
-#include "platform/win.h"
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +9,7 @@
 #include "lantern/src/filelist.h"
 #include "lantern/src/lantern.h"
 #include "lantern/src/slideshow.h"
+#include "platform/win.h"
 
 using namespace win;
 
