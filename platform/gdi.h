@@ -66,7 +66,15 @@ constexpr int NUMCOLORS = 24;
 constexpr int RASTERCAPS = 38;
 constexpr int SIZEPALETTE = 104;
 constexpr int NUMRESERVED = 106;
-constexpr int RC_PALETTE = 0x0100;
+constexpr int RC_BITBLT = 0x0001;
+constexpr int RC_BITMAP64 = 0x0008;
+constexpr int RC_DI_BITMAP = 0x0080;
+constexpr int RC_PALETTE = 0x0100;  // only on the 8-bit display
+constexpr int RC_DIBTODEV = 0x0200;
+constexpr int RC_STRETCHBLT = 0x0800;
+constexpr int RC_STRETCHDIB = 0x2000;
+// BITSPIXEL 8, 16, 24 or 32; SIZEPALETTE 256, NUMCOLORS and NUMRESERVED 20 at
+// 8 bits (0, -1 and 0 otherwise); 0 for an unknown index or context.
 int GetDeviceCaps(HDC dc, int index);
 
 // --- Bitmaps and brushes -----------------------------------------------------------------------------------
@@ -78,6 +86,7 @@ constexpr int GRAY_BRUSH = 2;
 constexpr int DKGRAY_BRUSH = 3;
 constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
+constexpr int DEFAULT_PALETTE = 15;
 HGDIOBJ GetStockObject(int object);  // stock objects are never deleted
 HBRUSH CreateSolidBrush(COLORREF colour);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);

@@ -38,5 +38,9 @@ bool ReadWindowPixels(HWND hwnd, int* width, int* height, std::vector<uint8_t>* 
 bool WriteWindowSnapshot(HWND hwnd, const std::string& hostPath);
 // Grows each time the window's pixels (or the system palette) change.
 uint64_t WindowPixelsVersion(HWND hwnd);
+// Forgets every device context, bitmap, brush, palette and framebuffer and
+// the system palette's state, and reads LANTERN_DISPLAY_BPP again (for
+// ResetLayer; windows must be destroyed first).
+void ResetDisplay();
 
 }  // namespace win::internal
