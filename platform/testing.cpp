@@ -4,6 +4,7 @@
 #include "platform/faults.h"
 #include "platform/headless.h"
 #include "platform/hostlog.h"
+#include "platform/internal.h"
 #include "platform/userimpl.h"
 
 namespace win::testing {
@@ -16,6 +17,7 @@ void ResetLayer() {
   user::ResetMessageBoxes();
   user::ResetCursor();
   user::ResetSysColors();
+  internal::ResetDisplay();  // after the windows: every framebuffer is gone by now
   headless::Reset();
   faults::ClearAll();
 }

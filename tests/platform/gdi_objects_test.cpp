@@ -27,8 +27,11 @@ TEST_P(DeviceCapsTest, ReportTheDisplayDepth) {
     EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), c.sizePalette);
     EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), c.numColors);
     EXPECT_EQ(GetSystemPaletteEntries(dc, 0, 256, nullptr), c.rcPalette ? 256u : 0u);
-    EXPECT_EQ(SetSystemPaletteUse(dc, SYSPAL_NOSTATIC), c.rcPalette ? SYSPAL_STATIC : SYSPAL_ERROR);
   }
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(SetSystemPaletteUse(dc, SYSPAL_NOSTATIC), c.rcPalette ? SYSPAL_STATIC : SYSPAL_ERROR);
+  EXPECT_EQ(SetSystemPaletteUse(dc, SYSPAL_STATIC), c.rcPalette ? SYSPAL_NOSTATIC : SYSPAL_ERROR);
+  EXPECT_EQ(SetSystemPaletteUse(dc, 7), SYSPAL_ERROR);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DeviceCapsTest,
