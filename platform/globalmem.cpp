@@ -11,6 +11,7 @@
 
 #include "platform/faults.h"
 #include "platform/kernel.h"
+#include "platform/kernel_internal.h"
 
 namespace win {
 namespace {
@@ -47,6 +48,7 @@ struct MovableHandle {
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   if (faults::ShouldFail(faults::Kind::GlobalMemory)) return nullptr;
+  if (bytes > kernel::kMaxBlock) return nullptr;
   // An empty block still gets an address of its own.
   SIZE_T real = bytes == 0 ? 1 : bytes;
   void* data = (flags & GMEM_ZEROINIT) ? std::calloc(real, 1) : std::malloc(real);

@@ -3,6 +3,7 @@
 
 #include "platform/faults.h"
 #include "platform/kernel.h"
+#include "platform/kernel_internal.h"
 
 namespace win {
 namespace {
@@ -15,6 +16,7 @@ HANDLE GetProcessHeap() { return ProcessHeapHandle(); }
 void* HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
   if (heap != ProcessHeapHandle()) return nullptr;
   if (faults::ShouldFail(faults::Kind::Heap)) return nullptr;
+  if (bytes > kernel::kMaxBlock) return nullptr;
   SIZE_T real = bytes == 0 ? 1 : bytes;  // an empty block still has an address
   return (flags & HEAP_ZERO_MEMORY) ? std::calloc(real, 1) : std::malloc(real);
 }

@@ -1,10 +1,15 @@
 // Inside KERNEL only: helpers that its files share.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace win::kernel {
+
+// The largest block the heap and global memory hand out; a request above it
+// is no real one (and some allocators abort on such sizes instead of failing).
+constexpr size_t kMaxBlock = size_t(1) << 39;
 
 // ASCII letters compared without regard to case, as the platform compares
 // names of files, profile sections and keys.
@@ -26,6 +31,10 @@ std::string InFolder(const std::string& folder, std::string_view name);
 // Creates a folder and the folders above it (owner only); true when it exists
 // afterwards.
 bool MakeFolders(const std::string& hostPath);
+
+// The number GetTempFileNameA tries first on its next call (tests set it to
+// know which names it will try).
+void SetNextTempNumber(unsigned number);
 
 // Whether `name` matches the wildcard pattern: "*" any run, "?" exactly one
 // character, letters without regard to case; a trailing ".*" also matches the

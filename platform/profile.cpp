@@ -187,7 +187,7 @@ size_t FindEntry(const Profile& profile, size_t header, std::string_view key) {
 // Copies `text` as far as it fits with its terminator; the number copied.
 DWORD CopyOut(std::string_view text, LPSTR out, DWORD size) {
   size_t n = std::min<size_t>(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
+  if (n > 0) std::memcpy(out, text.data(), n);
   out[n] = '\0';
   return DWORD(n);
 }
@@ -205,8 +205,9 @@ DWORD CopyList(const std::vector<std::string_view>& names, LPSTR out, DWORD size
     // A NUL inside a name would end it early; the name is taken up to there.
     name = name.substr(0, name.find('\0'));
     if (used + name.size() + 1 > size - 1) {
-      size_t room = size - 2 - used;
-      std::memcpy(out + used, name.data(), room);
+      // `used` may already reach size - 1 when the names before fitted exactly.
+      size_t room = used < size - 2 ? size - 2 - used : 0;
+      if (room > 0) std::memcpy(out + used, name.data(), room);
       out[size - 2] = '\0';
       out[size - 1] = '\0';
       return size - 2;

@@ -14,6 +14,11 @@
 #include "platform/kernel_internal.h"
 
 namespace win {
+namespace {
+UINT nextNumber = 0;  // 0: choose one from the process and the time
+}  // namespace
+
+void kernel::SetNextTempNumber(unsigned number) { nextNumber = number; }
 
 DWORD GetTempPathA(DWORD size, LPSTR out) {
   const char* dir = std::getenv("TMPDIR");
@@ -46,7 +51,8 @@ UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR out) {
   }
 
   static UINT counter = 0;
-  UINT start = UINT(::getpid()) ^ UINT(std::time(nullptr)) ^ (++counter * 7919u);
+  UINT start = nextNumber != 0 ? nextNumber : UINT(::getpid()) ^ UINT(std::time(nullptr)) ^ (++counter * 7919u);
+  nextNumber = 0;
   for (UINT i = 0; i < 0x10000; i++) {
     UINT number = (start + i) & 0xFFFF;
     if (number == 0) continue;

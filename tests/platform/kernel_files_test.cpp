@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel_internal.h"
 #include "platform/win.h"
 #include "tests/common/testenv.h"
 
@@ -233,26 +234,24 @@ TEST(KernelTemp, TempFileNeverTakesAnExistingFileOrLink) {
   std::string dir = MakeScratchDir("templink");
   std::string victim = dir + "/victim";
   ASSERT_TRUE(WriteFile(victim, "precious"));
-  // Every name but one is taken by a link; the one left must be chosen.
+  // The first names it will try are taken: a link, a dangling link, a file
+  // spelled in other case.
+  ASSERT_EQ(symlink(victim.c_str(), (dir + "/tFFF0.tmp").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/nothing").c_str(), (dir + "/tFFF1.tmp").c_str()), 0);
+  ASSERT_TRUE(WriteFile(dir + "/Tfff2.TMP", "other"));
+  win::kernel::SetNextTempNumber(0xFFF0);
   char out[MAX_PATH];
-  UINT number = GetTempFileNameA(dir.c_str(), "t", 0, out);
-  ASSERT_NE(number, 0u);
-  std::string free = out;
-  ASSERT_EQ(unlink(free.c_str()), 0);
-  for (UINT n = 1; n <= 0xFFFF; n++) {
-    if (n == number) continue;
-    char name[64];
-    std::snprintf(name, sizeof name, "%s/t%X.tmp", dir.c_str(), n);
-    ASSERT_EQ(symlink(victim.c_str(), name), 0);
-  }
-  EXPECT_EQ(GetTempFileNameA(dir.c_str(), "t", 0, out), number);
-  EXPECT_EQ(std::string(out), free);
+  EXPECT_EQ(GetTempFileNameA(dir.c_str(), "t", 0, out), 0xFFF3u);
+  EXPECT_EQ(std::string(out), dir + "/tFFF3.tmp");
   EXPECT_EQ(lantern_test::ReadFile(victim), "precious");
-  // With every name taken there is none to give.
-  ASSERT_EQ(unlink(free.c_str()), 0);
-  ASSERT_EQ(symlink(victim.c_str(), free.c_str()), 0);
-  EXPECT_EQ(GetTempFileNameA(dir.c_str(), "t", 0, out), 0u);
-  EXPECT_EQ(lantern_test::ReadFile(victim), "precious");
+  EXPECT_NE(access((dir + "/nothing").c_str(), F_OK), 0);
+  EXPECT_EQ(lantern_test::ReadFile(dir + "/Tfff2.TMP"), "other");
+  // The numbers wrap round past 0xFFFF, skipping 0.
+  ASSERT_TRUE(WriteFile(dir + "/tFFFF.tmp", ""));
+  win::kernel::SetNextTempNumber(0xFFFF);
+  EXPECT_EQ(GetTempFileNameA(dir.c_str(), "t", 0, out), 1u);
+  // A folder that is not there gives no file.
+  EXPECT_EQ(GetTempFileNameA((dir + "/none").c_str(), "t", 0, out), 0u);
 }
 
 TEST(KernelTemp, CallersNumberOnlyFormsTheName) {

@@ -78,7 +78,10 @@ TEST_F(KernelMemory, LargeZeroFilledBlockIsZeroAndWritable) {
   EXPECT_EQ(GlobalFree(mem), nullptr);
 }
 
-TEST_F(KernelMemory, ImpossibleSizeFails) { EXPECT_EQ(GlobalAlloc(GHND, SIZE_T(-1) / 2), nullptr); }
+TEST_F(KernelMemory, ImpossibleSizeFails) {
+  EXPECT_EQ(GlobalAlloc(GHND, SIZE_T(-1) / 2), nullptr);
+  EXPECT_EQ(HeapAlloc(GetProcessHeap(), 0, SIZE_T(-1)), nullptr);
+}
 
 TEST_F(KernelMemory, InjectedGlobalFailureHitsOnlyTheNthCall) {
   faults::FailNth(faults::Kind::GlobalMemory, 2);

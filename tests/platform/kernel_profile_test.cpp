@@ -108,6 +108,10 @@ TEST_F(KernelProfile, ListsSectionsAndKeys) {
   n = GetPrivateProfileStringA("One", nullptr, "", out, 4, path.c_str());
   EXPECT_EQ(n, 2u);
   EXPECT_EQ(std::string(out, 4), std::string("a\0\0\0", 4));
+  // The names before fill the buffer exactly and one more follows.
+  n = GetPrivateProfileStringA("One", nullptr, "", out, 3, path.c_str());
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(std::string(out, 3), std::string("a\0\0", 3));
 }
 
 TEST_F(KernelProfile, ReadsIntegers) {
