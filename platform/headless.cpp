@@ -21,7 +21,6 @@ void ScriptPixels(HWND hwnd, const RECT& rect);
 void ScriptPoll();
 void ScriptReset();
 void ScriptLoad(const std::string& text);
-bool ScriptTakeFileResult(host::FileDialogResult* result, bool* cancel);
 void SnapshotIfChanged();
 
 namespace {
@@ -69,7 +68,14 @@ class Headless : public host::Host {
 
   void WaitForInput(DWORD timeoutMs) override {
     SnapshotIfChanged();
-    if (ScriptLoaded() && ScriptStep(timeoutMs)) return;
+    if (ScriptLoaded()) {
+      if (ScriptStep(timeoutMs)) return;
+      // The script ended: the user closes the program at once.
+      if (g_endStage == 0) {
+        End();
+        return;
+      }
+    }
     if (timeoutMs != host::kWaitForever && g_endStage < 2) {
       g_now += timeoutMs;  // straight to the next timer
       return;
@@ -85,11 +91,8 @@ class Headless : public host::Host {
     return user::DefaultButton(request.type);
   }
 
-  bool ShowFileDialog(const host::FileDialogRequest&, host::FileDialogResult* result) override {
-    bool cancel = true;
-    if (!ScriptTakeFileResult(result, &cancel)) return false;
-    return !cancel;
-  }
+  // Nobody is there to choose: the dialog is cancelled.
+  bool ShowFileDialog(const host::FileDialogRequest&, host::FileDialogResult*) override { return false; }
 
  private:
   // Nothing is left to do: the user leaves, step by step.

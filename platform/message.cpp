@@ -139,11 +139,6 @@ DWORD TimeToNextTimer() {
   return best;
 }
 
-bool QueueIdle() {
-  MSG m;
-  return !NextMessage(&m, nullptr, 0, 0, false);
-}
-
 bool InsidePaint() { return Q().paintDepth > 0; }
 
 void PostToQueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

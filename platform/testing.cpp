@@ -13,6 +13,10 @@ void ResetLayer() {
   user::ResetWindows();
   user::ResetMessages();
   user::ResetMenus();
+  user::ResetControls();
+  user::ResetFileDialogs();
+  user::ResetDrops();
+  user::ResetHelp();
   user::ResetResources();
   user::ResetMessageBoxes();
   user::ResetCursor();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/wintypes.h"
 
 namespace win::testing {
@@ -36,6 +37,19 @@ DWORD VirtualTime();
 // Lets `ms` of virtual time pass: due timers post WM_TIMER in order; does not
 // dispatch anything itself.
 void AdvanceVirtualTime(DWORD ms);
+
+// The result of the next file dialog (open or save): one host path, or
+// several in one folder for a multiple selection; `filterIndex` (1-based)
+// is the filter the user left selected, 0 keeps the program's. Results queue
+// up in order; a dialog without a queued result asks the host, and the
+// headless host cancels it.
+void QueueFileDialogResult(const std::vector<std::string>& hostPaths, int filterIndex = 0);
+void QueueFileDialogCancel();
+struct ShownFileDialog {
+  host::FileDialogRequest request;  // what the program asked for
+};
+// Every file dialog shown since ResetLayer, oldest first.
+const std::vector<ShownFileDialog>& FileDialogsShown();
 
 // The event log (LANTERN_LOG) goes to `sink` instead of its file while
 // `sink` is set; null gives it back.

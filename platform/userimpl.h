@@ -84,7 +84,7 @@ struct Window {
   bool dialogEnded = false;
   INT_PTR dialogResult = 0;
   bool modal = false;
-  int templateId = -1;  // the template's integer name, -1 for a text name
+  std::string templateLabel;  // the template's name as the log shows it: 100, or "Name"
 };
 
 // Window records by handle. Handles are never reused, so a stale handle is
@@ -119,6 +119,15 @@ const void* FindResource(HINSTANCE instance, ResourceKind kind, LPCSTR name);
 void PostToQueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void RemoveMessagesFor(HWND hwnd);  // a destroyed window's queued messages and timers go
 LRESULT CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool InsidePaint();  // between BeginPaint and EndPaint
+// Milliseconds until the next timer is due (0: one is due), kWaitForever when none is set.
+DWORD TimeToNextTimer();
+
+// File dialogs: results queued by a test or the script, taken before the host is asked.
+void QueueFileResult(bool cancel, const std::vector<std::string>& hostPaths, int filterIndex);
+// The program's spelling of a host path: "X:\..." inside a LANTERN_DRIVE_X
+// folder, else "\..." from the root.
+std::string ProgramPath(const std::string& hostPath);
 
 // Runs messages until `done` (a modal dialog or box ends) or the quit
 // message arrives (which is then posted again for the outer loop).
@@ -144,11 +153,32 @@ void ResetMenus();
 void ResetResources();
 void ResetMessageBoxes();
 void ResetCursor();
+void ResetControls();
+void ResetFileDialogs();
 void ResetDrops();
 void ResetHelp();
 void ResetSysColors();
 
-// Modal boxes and dialogs running now (the script acts inside the topmost).
+// Creates a window of a program class or a system class ("#32770" for a
+// dialog, with its dialog procedure; "Button", "Edit", "Static", "ListBox").
+HWND CreateWindowRecord(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                        int height, HWND parent, HMENU menu, HINSTANCE instance, void* param,
+                        DLGPROC dialogProc);
+
+// Dialogs open now: the newest of all, and the newest modal one.
 HWND TopmostDialog();
+HWND ModalDialog();
+
+// What a user does to a control arrives as a posted message of the layer's
+// own, so that it runs when the program takes its messages.
+constexpr UINT kUserClick = 0xCF00;       // a click on a button
+constexpr UINT kUserType = 0xCF01;        // lParam: a key into the typed texts
+constexpr UINT kUserSelect = 0xCF02;      // wParam: the line; lParam: nonzero for a double click
+LPARAM KeepTypedText(const std::string& text);
+std::string TakeTypedText(LPARAM key);
+
+// Pixels of `du` dialog units (the system font: 2 pixels a unit each way).
+int DialogUnitsX(int du);
+int DialogUnitsY(int du);
 
 }  // namespace win::user

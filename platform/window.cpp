@@ -400,7 +400,7 @@ BOOL DestroyWindow(HWND hwnd) {
     Window* o = Find(h);
     if (o != nullptr && h != hwnd && o->parent == hwnd && (o->style & WS_CHILD) == 0) DestroyWindow(h);
   }
-  if (w->isDialog && !w->modal) hostlog::Line("dialog-close " + std::to_string(w->templateId));
+  if (w->isDialog && !w->modal) hostlog::Line("dialog-close " + w->templateLabel);
   SendMessageA(hwnd, WM_DESTROY, 0, 0);
   for (HWND h : Children(hwnd)) DestroyWindow(h);
 
@@ -540,9 +540,9 @@ LRESULT DefaultText(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = Find(hwnd);
   if (w == nullptr) return 0;
   if (message == WM_SETTEXT) {
+    // The limit of an edit field binds what a user types, not what the
+    // program sets.
     std::string text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-    if (w->kind == ControlKind::Edit && w->textLimit > 0 && text.size() > w->textLimit)
-      text.resize(w->textLimit);
     bool changed = text != w->text;
     w->text = text;
     if (changed && Logged(*w)) hostlog::Line("title " + hostlog::Quote(text));
