@@ -1,0 +1,14 @@
+// filedlgs: the commands that go through the platform's file dialogs, and
+// the folders they remember in lantern.ini.
+#pragma once
+
+#include "platform/win.h"
+
+// List > Save...: 1 when the list was written.
+int SaveFileList(win::HWND owner);
+// List > Add...: 1 when every chosen file was added.
+int AddFilesDialog(win::HWND owner);
+// File > Open...: 1 when a picture was loaded.
+int OpenPictureDialog(win::HWND owner);
+// Writes the folder of a dialog result under [Paths] `key` of lantern.ini.
+void RememberDirectory(const char* key, const char* result);
