@@ -267,32 +267,30 @@ int UnpackRow(const uint8_t** source, int32_t* sourceCount, uint8_t** destinatio
       result = 1;
       break;
     }
-    int32_t n = int8_t(*src);
+    int32_t n = int8_t(*src++);  // the control byte is taken even when its run fails
+    left--;
     if (n >= 0) {
       int32_t length = n + 1;
-      if (left - 1 < length || owed < length) {
+      if (left < length || owed < length) {
         result = 1;
         break;
       }
-      std::memcpy(dst, src + 1, size_t(length));
-      src += 1 + length;
-      left -= 1 + length;
+      std::memcpy(dst, src, size_t(length));
+      src += length;
+      left -= length;
       dst += length;
       owed -= length;
     } else if (n != -128) {
       int32_t length = 1 - n;
-      if (left < 2 || owed < length) {
+      if (left < 1 || owed < length) {
         result = 1;
         break;
       }
-      std::memset(dst, src[1], size_t(length));
-      src += 2;
-      left -= 2;
-      dst += length;
-      owed -= length;
-    } else {
+      std::memset(dst, *src, size_t(length));
       src++;
       left--;
+      dst += length;
+      owed -= length;
     }
   }
   *source = src;
