@@ -446,4 +446,16 @@ TEST_F(IffPicture, CorruptPackedRowsFail) {
   }
 }
 
+TEST_F(IffPicture, EverySampleOfTheWriterLoads) {
+  // The fuzz seeds and the demo's samples.
+  for (const IlbmSample& s : IlbmSamples(37, 5)) {
+    SCOPED_TRACE(s.name);
+    ASSERT_EQ(Load(WriteIlbm(s.file)), 1);
+    const bool ham = s.file.camg && (*s.file.camg & 0x800);
+    EXPECT_EQ(picture.paletteCount, ham ? 0 : int(s.file.cmap.size()));
+    EXPECT_EQ(picture.width, 37);
+    EXPECT_EQ(picture.height, 5);
+  }
+}
+
 }  // namespace
