@@ -2,6 +2,7 @@
 #include "resio/loadiff.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/win.h"
@@ -42,6 +43,8 @@ void FreeIff(Picture* picture) {
   FreePlaneSet(&picture->planes);
 }
 
+static int ReadIffRgb(PixelRGB* out, Picture* picture, int x, int y);
+
 // Points the three component groups at planes 0, bits and 2 x bits.
 static void SetComponentGroups(Picture* picture, int bits) {
   picture->componentBits = int16_t(bits);
@@ -50,7 +53,7 @@ static void SetComponentGroups(Picture* picture, int bits) {
   picture->redPlanes = &picture->planes.plane[0];
   picture->greenPlanes = &picture->planes.plane[bits];
   picture->bluePlanes = &picture->planes.plane[2 * bits];
-  picture->readPixel = ReadPlanarRgb;
+  picture->readPixel = ReadIffRgb;
 }
 
 // spread[b]: byte k of the result is bit 7 - k of b, i.e. pixel k of a plane
@@ -63,20 +66,140 @@ static constexpr std::array<uint64_t, 256> spread = [] {
   return t;
 }();
 
-// The plane byte made of bit `bit` of each of the eight lanes: lane k becomes
-// bit 7 - k, the inverse of spread.
-static inline uint8_t CollectBit(uint64_t lanes, int bit) {
-  return uint8_t((((lanes >> bit) & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+// The pixel reader of IFF true-colour and expanded HAM pictures. It gives
+// exactly the colours of ReadPlanarRgb (plane i of a group carries bit
+// componentShift + i of its component), but decodes a whole byte column,
+// eight pixels, at once: pictures are read pixel after pixel along their
+// rows, and the eight pixels of a column share their plane bytes, so each
+// column is decoded once and kept until another one is asked for.
+//
+// The planes of a loaded picture never change, and ReadIff forgets the kept
+// column at every load, so a picture that takes the place (and the plane
+// block) of a freed one is never served the old picture's colours.
+static struct {
+  const Picture* picture;
+  const uint8_t* firstPlane;
+  size_t offset;
+  uint8_t red[8], green[8], blue[8];
+} column;
+
+static void ForgetColumn() { column.picture = nullptr; }
+
+static void DecodeGroup(uint8_t* const* planes, int bits, int weight, size_t offset, uint8_t* out) {
+  uint64_t lanes = 0;
+  for (int i = 0; i < bits; i++) lanes |= spread[planes[i][offset]] << i;
+  lanes <<= weight;  // lane values stay below 256: bits + weight is 8
+  for (int k = 0; k < 8; k++) out[k] = uint8_t(lanes >> (8 * k));
 }
 
-// Expands a HAM picture of d planes to three groups of d - 2 planes.
-//
-// The BODY was decoded into a block that already has room for the groups
-// (ReadIlbmForm takes it that large), so the expansion works in place, one
-// byte column (eight pixels) at a time: the column's d source bytes are all
-// read before its group bytes are written, and a group byte of plane q lies
-// exactly where the source byte of plane q for the same column was, so
-// nothing is overwritten before it is used.
+static int ReadIffRgb(PixelRGB* out, Picture* picture, int x, int y) {
+  const size_t offset = size_t(picture->planes.bytesPerRow) * size_t(y) + size_t(x >> 3);
+  const int bits = picture->componentBits;
+  if (bits < 1 || bits > 8) {
+    out->red = out->green = out->blue = out->spare = 0;
+    return 1;
+  }
+  if (column.picture != picture || column.offset != offset || column.firstPlane != picture->redPlanes[0]) {
+    DecodeGroup(picture->redPlanes, bits, picture->componentShift, offset, column.red);
+    DecodeGroup(picture->greenPlanes, bits, picture->componentShift, offset, column.green);
+    DecodeGroup(picture->bluePlanes, bits, picture->componentShift, offset, column.blue);
+    column.picture = picture;
+    column.offset = offset;
+    column.firstPlane = picture->redPlanes[0];
+  }
+  const int k = x & 7;
+  out->red = column.red[k];
+  out->green = column.green[k];
+  out->blue = column.blue[k];
+  out->spare = 0;
+  return 1;
+}
+
+// The word whose lane k (bits 8k to 8k + 7) is bytes[k].
+static inline uint64_t Lanes(const uint8_t* bytes) {
+  uint64_t word;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, bytes, 8);
+  } else {
+    word = 0;
+    for (int k = 0; k < 8; k++) word |= uint64_t(bytes[k]) << (8 * k);
+  }
+  return word;
+}
+
+// Transposes the 8 x 8 bit matrix held in a word (row r in lane r, column c
+// in bit c of the lane): afterwards lane c holds column c, row r in its bit r.
+static inline uint64_t TransposeBits(uint64_t x) {
+  uint64_t t;
+  t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x = x ^ t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x = x ^ t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  x = x ^ t ^ (t << 28);
+  return x;
+}
+
+// What one HAM index does to the running colour, which is kept packed as
+// red | green << 8 | blue << 16: colour = (colour & keep) | value. An index
+// with no control bit set keeps nothing and sets its palette colour (black
+// past the palette); the others keep two components and set their data bits
+// in the third: blue (only the lower control bit), red (only the upper) or
+// green (both).
+struct HamStep {
+  uint32_t keep;
+  uint32_t value;
+};
+
+// Expands the rows of a HAM picture of D planes into three groups of D - 2
+// planes, in place: `plane` holds the group planes, whose first D are the
+// source planes. It works one byte column (eight pixels) at a time: the
+// column's D source bytes are all read before its group bytes are written,
+// and a group byte of plane q lies exactly where the source byte of plane q
+// for the same column was, so nothing is overwritten before it is used.
+template <int D>
+static void ExpandHamRows(const HamStep* steps, uint8_t* const* plane, int rows, int bytesPerRow, int width) {
+  constexpr int bits = D - 2;
+  const int columns = (width + 7) / 8;
+  // In the last column the pixels past the width stay 0 (pixel k is bit 7 - k).
+  const uint8_t lastKeep = uint8_t(0xFF << ((8 - (width & 7)) & 7));
+  for (int y = 0; y < rows; y++) {
+    const size_t row = size_t(y) * size_t(bytesPerRow);
+    uint32_t color = steps[0].value;
+    for (int column = 0; column < columns; column++) {
+      const size_t at = row + size_t(column);
+      uint64_t low = 0, high = 0;
+      for (int p = 0; p < D && p < 8; p++) low |= spread[plane[p][at]] << p;
+      for (int p = 8; p < D; p++) high |= spread[plane[p][at]] << (p - 8);
+      // The components of pixel k go to row 7 - k of a bit matrix, so that
+      // after the transposition lane i is the plane byte of bit i.
+      uint8_t reds[8], greens[8], blues[8];
+      for (int k = 0; k < 8; k++) {
+        uint32_t v = uint32_t(low >> (8 * k)) & 0xFF;
+        if constexpr (D > 8) v |= (uint32_t(high >> (8 * k)) & 0xFF) << 8;
+        color = (color & steps[v].keep) | steps[v].value;
+        reds[7 - k] = uint8_t(color);
+        greens[7 - k] = uint8_t(color >> 8);
+        blues[7 - k] = uint8_t(color >> 16);
+      }
+      const uint64_t r = TransposeBits(Lanes(reds));
+      const uint64_t g = TransposeBits(Lanes(greens));
+      const uint64_t b = TransposeBits(Lanes(blues));
+      const uint8_t keep = column == columns - 1 ? lastKeep : 0xFF;
+      for (int i = 0; i < bits; i++) {
+        plane[i][at] = uint8_t(r >> (8 * i)) & keep;
+        plane[bits + i][at] = uint8_t(g >> (8 * i)) & keep;
+        plane[2 * bits + i][at] = uint8_t(b >> (8 * i)) & keep;
+      }
+    }
+    for (int column = columns; column < bytesPerRow; column++)
+      for (int q = 0; q < 3 * bits; q++) plane[q][row + size_t(column)] = 0;
+  }
+}
+
+// Expands a HAM picture of d planes to three groups of d - 2 planes. The
+// BODY was decoded into a block that already has room for the groups
+// (ReadIlbmForm takes it that large), so the expansion needs no second copy.
 //
 // Per row the running colour starts as palette entry 0; a pixel with no
 // control bit set takes the palette entry it names (black when the palette is
@@ -91,74 +214,44 @@ static int ExpandHam(Picture* picture) {
   const size_t planeSize = size_t(set->bytesPerRow) * size_t(set->rows);
   if (GlobalSize(GlobalHandle(set->plane[0])) < planeSize * size_t(groupPlanes)) return 0;
 
-  PaletteEntry colors[256];
-  const int count = picture->paletteCount;
+  HamStep steps[1 << 10];
   const int shift = 8 - bits;
-  for (int i = 0; i < count && i < 256; i++) {
-    colors[i].red = uint8_t(picture->palette[i].red >> shift);
-    colors[i].green = uint8_t(picture->palette[i].green >> shift);
-    colors[i].blue = uint8_t(picture->palette[i].blue >> shift);
+  const uint32_t lower = 1u << (d - 2), dataMask = lower - 1;
+  for (uint32_t v = 0; v < (1u << d); v++) {
+    const uint32_t data = v & dataMask;
+    switch (v >> (d - 2)) {
+      case 0:
+        steps[v].keep = 0;
+        steps[v].value = 0;
+        if (v < uint32_t(picture->paletteCount)) {
+          const PaletteEntry& e = picture->palette[v];
+          steps[v].value = uint32_t(e.red >> shift) | uint32_t(e.green >> shift) << 8 | uint32_t(e.blue >> shift) << 16;
+        }
+        break;
+      case 1:
+        steps[v] = {0x00FFFF, data << 16};
+        break;
+      case 2:
+        steps[v] = {0xFFFF00, data};
+        break;
+      default:
+        steps[v] = {0xFF00FF, data << 8};
+        break;
+    }
   }
 
-  const uint32_t upper = 1u << (d - 1);
-  const uint32_t lower = upper >> 1;
-  const uint32_t dataMask = lower - 1;
-  uint8_t* base = set->plane[0];
   uint8_t* plane[MAX_PLANES];
-  for (int q = 0; q < groupPlanes; q++) plane[q] = base + size_t(q) * planeSize;
-
-  const int width = picture->width;
-  const int columns = (width + 7) / 8;
-  const int lowPlanes = d < 8 ? d : 8;
-  const uint64_t lastKeep = (width & 7) ? (uint64_t(1) << (8 * (width & 7))) - 1 : ~uint64_t(0);
-
-  for (int y = 0; y < set->rows; y++) {
-    const size_t row = size_t(y) * set->bytesPerRow;
-    uint32_t red = colors[0].red, green = colors[0].green, blue = colors[0].blue;
-    for (int column = 0; column < columns; column++) {
-      const size_t at = row + size_t(column);
-      uint64_t low = 0, high = 0;
-      for (int p = 0; p < lowPlanes; p++) low |= spread[plane[p][at]] << p;
-      for (int p = 8; p < d; p++) high |= spread[plane[p][at]] << (p - 8);
-      uint64_t reds = 0, greens = 0, blues = 0;
-      for (int k = 0; k < 8; k++) {
-        const uint32_t v = uint32_t((low >> (8 * k)) & 0xFF) | uint32_t((high >> (8 * k)) & 0xFF) << 8;
-        switch (v & (upper | lower)) {
-          case 0:
-            if (v < uint32_t(count)) {
-              red = colors[v].red;
-              green = colors[v].green;
-              blue = colors[v].blue;
-            } else {
-              red = green = blue = 0;
-            }
-            break;
-          default:
-            if ((v & (upper | lower)) == lower)
-              blue = v & dataMask;
-            else if ((v & (upper | lower)) == upper)
-              red = v & dataMask;
-            else
-              green = v & dataMask;
-            break;
-        }
-        reds |= uint64_t(red) << (8 * k);
-        greens |= uint64_t(green) << (8 * k);
-        blues |= uint64_t(blue) << (8 * k);
-      }
-      if (column == columns - 1) {  // the pixels past the width stay 0
-        reds &= lastKeep;
-        greens &= lastKeep;
-        blues &= lastKeep;
-      }
-      for (int i = 0; i < bits; i++) {
-        plane[i][at] = CollectBit(reds, i);
-        plane[bits + i][at] = CollectBit(greens, i);
-        plane[2 * bits + i][at] = CollectBit(blues, i);
-      }
-    }
-    for (int column = columns; column < set->bytesPerRow; column++)
-      for (int q = 0; q < groupPlanes; q++) plane[q][row + size_t(column)] = 0;
+  for (int q = 0; q < groupPlanes; q++) plane[q] = set->plane[0] + size_t(q) * planeSize;
+  const int rows = set->rows, stride = set->bytesPerRow, width = picture->width;
+  switch (d) {
+    case 3: ExpandHamRows<3>(steps, plane, rows, stride, width); break;
+    case 4: ExpandHamRows<4>(steps, plane, rows, stride, width); break;
+    case 5: ExpandHamRows<5>(steps, plane, rows, stride, width); break;
+    case 6: ExpandHamRows<6>(steps, plane, rows, stride, width); break;
+    case 7: ExpandHamRows<7>(steps, plane, rows, stride, width); break;
+    case 8: ExpandHamRows<8>(steps, plane, rows, stride, width); break;
+    case 9: ExpandHamRows<9>(steps, plane, rows, stride, width); break;
+    default: ExpandHamRows<10>(steps, plane, rows, stride, width); break;
   }
 
   for (int q = 0; q < groupPlanes; q++) set->plane[q] = plane[q];
@@ -171,6 +264,7 @@ static int ExpandHam(Picture* picture) {
 }
 
 int ReadIff(FILE* file, Picture* picture) {
+  ForgetColumn();
   if (!ReadIffPicture(file, picture)) {
     FreeIff(picture);
     return 0;

@@ -38,10 +38,18 @@ class IffPicture : public ::testing::Test {
     return result;
   }
 
+  // The pixel through the picture's reader. The reader of true-colour
+  // pictures decodes eight pixels at a time; it must give what the shared
+  // planar reader gives for the same planes.
   PixelRGB Pixel(int x, int y, int* result = nullptr) {
     PixelRGB out{};
     int r = picture.readPixel(&out, &picture, x, y);
     if (result) *result = r;
+    if (picture.paletteCount == 0) {
+      PixelRGB shared{};
+      EXPECT_EQ(ReadPlanarRgb(&shared, &picture, x, y), r);
+      EXPECT_EQ(std::memcmp(&shared, &out, sizeof out), 0) << "differs from ReadPlanarRgb at " << x << "," << y;
+    }
     return out;
   }
 
@@ -268,6 +276,38 @@ TEST_F(IffPicture, TwentyFourPlanesRedGreenBlue) {
   EXPECT_EQ(p.blue, 0x7F);
 }
 
+TEST_F(IffPicture, TrueColourReaderServesEachPictureItsOwnColours) {
+  // Two pictures of one size in turn in the same record: the second gets
+  // the record and, most likely, the plane block of the first.
+  IlbmFile red, blue;
+  red.image = MakeImage(16, 2, 24);
+  blue.image = MakeImage(16, 2, 24);
+  for (uint32_t& v : red.image.index) v = TrueColor(0xFF, 0, 0);
+  for (uint32_t& v : blue.image.index) v = TrueColor(0, 0, 0xFF);
+  ASSERT_EQ(Load(WriteIlbm(red)), 1);
+  EXPECT_EQ(Pixel(3, 1).red, 0xFF);
+  ASSERT_EQ(Load(WriteIlbm(blue)), 1);
+  PixelRGB p = Pixel(3, 1);
+  EXPECT_EQ(p.red, 0);
+  EXPECT_EQ(p.blue, 0xFF);
+
+  // Two live pictures read in turn, pixel by pixel.
+  Picture other{};
+  FILE* file = TemporaryFile(WriteIlbm(red));
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(ReadIff(file, &other), 1);
+  std::fclose(file);
+  for (int x = 0; x < 16; x++) {
+    PixelRGB a{}, b{};
+    other.readPixel(&a, &other, x, 0);
+    picture.readPixel(&b, &picture, x, 0);
+    EXPECT_EQ(a.red, 0xFF);
+    EXPECT_EQ(b.red, 0);
+    EXPECT_EQ(b.blue, 0xFF);
+  }
+  FreeIff(&other);
+}
+
 // HAM as the format defines it, pixel by pixel: the oracle for the expansion.
 std::vector<Rgb> HamReference(const IlbmImage& image, const std::vector<Rgb>& cmap) {
   const int d = image.planes, bits = d - 2, shift = 8 - bits;
@@ -313,7 +353,6 @@ TEST_F(IffPicture, HamSixControlBits) {
   EXPECT_NE(picture.planes.plane[11], nullptr);
   EXPECT_EQ(picture.planes.plane[12], nullptr);
   EXPECT_EQ(picture.componentBits, 4);
-  EXPECT_EQ(picture.readPixel, &ReadPlanarRgb);
   const Rgb want[] = {{0xF0, 0x80, 0x10}, {0xF0, 0x80, 0xC0}, {0x30, 0x80, 0xC0},
                       {0x30, 0xF0, 0xC0}, {0, 0, 0},          {0, 0, 0x80}};
   for (int x = 0; x < 6; x++) {
