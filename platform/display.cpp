@@ -297,6 +297,7 @@ void OnWindowCreated(HWND hwnd, int clientWidth, int clientHeight) {
 }
 
 void OnWindowResized(HWND hwnd, int clientWidth, int clientHeight) {
+  if (clientWidth == 0 && clientHeight == 0 && S().activeWindow == hwnd) S().activeWindow = nullptr;  // minimised
   WindowBuffer& buffer = S().windows[hwnd];
   if (buffer.surface.width == clientWidth && buffer.surface.height == clientHeight) return;
   SizeBuffer(hwnd, buffer, clientWidth, clientHeight);
@@ -311,6 +312,7 @@ void OnWindowDestroyed(HWND hwnd) {
     if (dc->kind == DcKind::Window && dc->hwnd == hwnd) dc->hwnd = nullptr;
   }
   if (own != nullptr) s.dcs.erase(own);
+  if (s.activeWindow == hwnd) s.activeWindow = nullptr;
   if (it != s.windows.end()) s.windows.erase(it);
 }
 

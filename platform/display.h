@@ -129,6 +129,7 @@ struct State {
   uint64_t epoch = 1;        // grows whenever a system-palette colour changes
   Palette* foregroundOwner = nullptr;
   int broadcastDepth = 0;    // > 0 while WM_PALETTECHANGED is being sent
+  HWND activeWindow = nullptr;  // the last window told WM_QUERYNEWPALETTE, until minimised or gone
 
   Brush* stockBrushes[6] = {};
   Palette* defaultPalette = nullptr;

@@ -27,6 +27,10 @@ void NotifyPixelsChanged(HWND hwnd, const RECT& rect);
 void OnWindowCreated(HWND hwnd, int clientWidth, int clientHeight);
 void OnWindowResized(HWND hwnd, int clientWidth, int clientHeight);
 void OnWindowDestroyed(HWND hwnd);
+// USER tells GDI that a top-level window became the active one (shown or
+// restored); on the palette display GDI then sends it WM_QUERYNEWPALETTE,
+// once per activation.
+void OnWindowActivated(HWND hwnd);
 
 int DisplayBitsPerPixel();  // LANTERN_DISPLAY_BPP: 8, 16, 24 or 32
 

@@ -14,6 +14,8 @@
 //   static colour, or one mapped earlier), else takes the lowest free slot.
 // - With no free slot left, an entry takes the nearest colour among the
 //   slots in use.
+// WM_QUERYNEWPALETTE goes to a top-level window each time it becomes the
+// active one (USER says when), on the palette display only.
 // RealizePalette returns the number of entries mapped: every entry when the
 // palette had no mapping (never realized, or UnrealizeObject since), else
 // the entries whose system index or slot colour changed, so realizing the
@@ -352,5 +354,12 @@ UINT SetSystemPaletteUse(HDC hdc, UINT use) {
 }
 
 HGDIOBJ GetDefaultPalette() { return S().defaultPalette; }
+
+void internal::OnWindowActivated(HWND hwnd) {
+  State& s = S();
+  if (s.bitsPerPixel != 8 || hwnd == s.activeWindow || !internal::WindowExists(hwnd)) return;
+  s.activeWindow = hwnd;
+  SendMessageA(hwnd, WM_QUERYNEWPALETTE, 0, 0);
+}
 
 }  // namespace win

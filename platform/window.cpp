@@ -452,6 +452,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
       command != SW_SHOWMINIMIZED && w->enabled) {
     // Showing a top-level window activates it: it takes the focus unless a
     // window inside it has it.
+    internal::OnWindowActivated(hwnd);
+    if ((w = Find(hwnd)) == nullptr) return wasVisible;
     HWND f = GetFocus();
     bool inside = false;
     for (HWND p = f; p != nullptr; p = GetParent(p))

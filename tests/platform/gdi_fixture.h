@@ -6,30 +6,35 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/faults.h"
-#include "platform/gdi.h"
-#include "platform/user.h"
+#include "platform/testing.h"
+#include "platform/win.h"
 
 namespace gdi_test {
 
 using namespace win;
 
-// Starts every test from a fresh display at the default depth; UseDepth
-// switches to another one.
+// Starts every test from a fresh layer and display at the default depth;
+// UseDepth switches to another one. Windows made here record the palette
+// messages they get and may answer them through `onPalette`.
 class GdiTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseDepth(32); }
+  void SetUp() override {
+    current_ = this;
+    UseDepth(32);
+  }
   void TearDown() override {
     unsetenv("LANTERN_DISPLAY_BPP");
-    internal::ResetDisplay();
+    win::testing::ResetLayer();
+    current_ = nullptr;
   }
   static void UseDepth(int bpp) {
     setenv("LANTERN_DISPLAY_BPP", std::to_string(bpp).c_str(), 1);
-    internal::ResetDisplay();
+    win::testing::ResetLayer();
   }
   // A memory context holding a new width x height compatible bitmap.
   static HDC MemoryDC(int width, int height) {
@@ -40,6 +45,38 @@ class GdiTest : public ::testing::Test {
   }
   static int64_t Raw(HDC dc, int x, int y) { return gdi::RawPixel(dc, x, y); }
   static uint32_t Shown(HDC dc, int x, int y) { return gdi::ShownPixel(dc, x, y); }
+
+  // A borderless top-level window whose client area is width x height, light
+  // grey, with a context of its own or not.
+  HWND MakeWindow(int width, int height, bool ownDC = true) {
+    const char* name = ownDC ? "GdiTestOwnDC" : "GdiTestCommonDC";
+    WNDCLASSA wc{};
+    wc.style = ownDC ? CS_OWNDC : 0;
+    wc.lpfnWndProc = &GdiTest::Proc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);  // again after the first: fails, which is fine
+    return CreateWindowExA(0, name, "gdi", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  struct Heard {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+  };
+  std::vector<Heard> heard;  // WM_QUERYNEWPALETTE and WM_PALETTECHANGED, in order
+  std::function<LRESULT(HWND, UINT, WPARAM)> onPalette;
+
+ private:
+  static inline GdiTest* current_ = nullptr;
+  static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (current_ != nullptr && (message == WM_QUERYNEWPALETTE || message == WM_PALETTECHANGED)) {
+      current_->heard.push_back(Heard{hwnd, message, wParam});
+      if (current_->onPalette) return current_->onPalette(hwnd, message, wParam);
+      return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
 };
 
 // 0x00RRGGBB, the way Shown reports colours.
