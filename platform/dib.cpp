@@ -5,8 +5,9 @@
 // 16 (5-5-5), 24 or 32 bits per pixel, rows padded to 4 bytes, bottom-up
 // (positive height) or top-down (negative height). With DIB_RGB_COLORS the
 // colour table holds RGBQUADs, with DIB_PAL_COLORS 16-bit indices into the
-// palette selected in the context; pixel values past the table's end (and
-// palette indices past the palette's end) take black or palette entry 0.
+// palette selected in the context. Pixel values past the table's end take
+// black (RGB table) or palette entry 0 (index table), and so do palette
+// indices past the palette's end.
 //
 // Colours on the 8-bit display: every colour a DIB gives (a table entry or a
 // direct pixel) takes the nearest entry of the context's palette and then
@@ -183,7 +184,7 @@ struct Converter {
     if (dib.bitCount <= 8) {
       int n = 1 << dib.bitCount;
       for (int i = 0; i < n; ++i) {
-        COLORREF colour = 0;
+        COLORREF colour = dib.usage == DIB_PAL_COLORS ? 0x01000000u : 0;  // past the table: entry 0, black
         if (i < dib.tableCount) {
           if (dib.usage == DIB_PAL_COLORS) {
             WORD index;
