@@ -42,7 +42,7 @@ bool IsTgaFile(FILE* file) {
 
 bool IsPpmFile(FILE* file) {
   unsigned char b[2];
-  return ReadHead(file, b, sizeof b) && b[0] == 'P' && b[1] == '6';
+  return ReadHead(file, b, sizeof b) && b[0] == 'P' && (b[1] == '6' || b[1] == '5');
 }
 
 bool IsJpegFile(FILE* file) {

@@ -11,7 +11,7 @@ bool IsBmpFile(FILE* file);   // "BM"
 bool IsPcxFile(FILE* file);   // 10, then version 0, 2, 3, 4 or 5
 bool IsTiffFile(FILE* file);  // "II*" and a zero byte (little-endian TIFF)
 bool IsTgaFile(FILE* file);   // no id, no colour map, type 2, 24 or 32 bits per pixel
-bool IsPpmFile(FILE* file);   // "P6"
+bool IsPpmFile(FILE* file);   // "P6", or "P5" (grey)
 bool IsJpegFile(FILE* file);  // 0xFF
 
 // 1 when the file opens as named and one of the probes IFF, BMP, PCX, TIFF,
