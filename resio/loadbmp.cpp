@@ -230,11 +230,12 @@ static int ReadBmpData(FILE* file, Picture* p) {
   } else {
     if (compression == BMP_RLE4) return 0;
     if (p->packedSize > available) return 0;
-    // Runs of two bytes write at most 255 bytes, and row moves (end of line,
-    // delta, runs carried by a delta) reach at most 64 rows a packed byte
-    // past what the runs fill: a block beyond that could never be reached.
+    // A two-byte run writes at most 255 bytes, so the packed data cannot
+    // fill more than 128 times its size (and a row); a larger block, which
+    // only moves (deltas, ends of lines) could cover, is refused before it
+    // is taken.
     int64_t packed = p->packedSize;
-    if (bytes > rowBytes * (1 + 64 * packed) + 128 * packed) return 0;
+    if (bytes > 128 * packed + rowBytes) return 0;
   }
 
   p->pixels = AllocGlobalBlock(size_t(bytes));

@@ -313,11 +313,15 @@ TEST(BmpRle8, PackedDataBeyondTheFileOrTooSmallForThePictureFails) {
   BmpFile bmp = Rle8File(4, 2, {0x03, 0x41, 0x00, 0x01});
   bmp.imageSize = 5;
   EXPECT_EQ(ReadWith(ReadBmp, fixtures::WriteBmp(bmp)), nullptr);
-  // Four packed bytes can never reach row 1000 of a picture this wide.
+  // Four packed bytes cannot fill more than 512 bytes and a row.
   bmp.imageSize = 4;
-  bmp.width = 8000;
-  bmp.height = 1000;
+  bmp.width = 128;
+  bmp.height = 6;
   EXPECT_EQ(ReadWith(ReadBmp, fixtures::WriteBmp(bmp)), nullptr);
+  bmp.height = 5;
+  Picture* p = ReadWith(ReadBmp, fixtures::WriteBmp(bmp));
+  EXPECT_NE(p, nullptr);
+  FreePicture(p);
   bmp.width = 4;
   bmp.height = 2;
   ExpectEveryPrefixFails(ReadBmp, fixtures::WriteBmp(bmp));
