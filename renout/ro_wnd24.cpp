@@ -127,30 +127,38 @@ static inline uint8_t AddClamped(int value, int noise) {
   return uint8_t(sum > 255 ? 255 : sum);
 }
 
-// One noise value per pixel: the platform's generator modulo the amplitude
-// (a mask when the amplitude is a power of two, as every default one is).
-struct Noise {
-  int amplitude;
-  int mask;
-  int Next() const {
-    int r = win::rand();
-    return mask >= 0 ? (r & mask) : r % amplitude;
-  }
-};
+// The noise of one pixel: the platform's generator modulo the amplitude (a
+// mask when the amplitude is a power of two, as every default one is).
+static inline int NextNoise(int amplitude, int mask) {
+  int r = win::rand();
+  return mask >= 0 ? (r & mask) : r % amplitude;
+}
 
+// Converts `width` records to blue, green, red bytes, in grey when `grey` is
+// set, adding one noise value per pixel when `noisy` is set. The noise of a
+// run of pixels is drawn before the run is written, so that the generator's
+// state stays in a register instead of being reloaded after every byte store.
 template <bool grey, bool noisy>
-static void ConvertRow(const uint8_t* record, uint8_t* out, int width, Noise noise) {
-  for (int i = 0; i < width; ++i, record += sizeof(ColorRecord), out += 3) {
-    int n = noisy ? noise.Next() : 0;
-    if (grey) {
-      uint8_t v = AddClamped((record[0] + record[1] + record[2]) / 3, n);
-      out[0] = v;
-      out[1] = v;
-      out[2] = v;
-    } else {
-      out[0] = AddClamped(record[2], n);
-      out[1] = AddClamped(record[1], n);
-      out[2] = AddClamped(record[0], n);
+static void ConvertRow(const uint8_t* record, uint8_t* out, int width, int amplitude, int mask) {
+  const int RUN = 256;
+  uint8_t noise[RUN];
+  for (int start = 0; start < width; start += RUN) {
+    int count = width - start < RUN ? width - start : RUN;
+    if (noisy) {
+      for (int i = 0; i < count; ++i) noise[i] = uint8_t(NextNoise(amplitude, mask));
+    }
+    for (int i = 0; i < count; ++i, record += sizeof(ColorRecord), out += 3) {
+      int n = noisy ? noise[i] : 0;
+      if (grey) {
+        uint8_t v = AddClamped((record[0] + record[1] + record[2]) / 3, n);
+        out[0] = v;
+        out[1] = v;
+        out[2] = v;
+      } else {
+        out[0] = AddClamped(record[2], n);
+        out[1] = AddClamped(record[1], n);
+        out[2] = AddClamped(record[0], n);
+      }
     }
   }
 }
@@ -161,16 +169,16 @@ static CvResult Row(void* object, TagItem* tags) {
   const uint8_t* record;
   if (!self->isOpen || !RowTags(tags, self->area.areaHeight, &y, &record)) return 1;
   int width = self->area.areaWidth > 0 ? self->area.areaWidth : 0;
-  Noise noise = {self->noiseAmplitude, -1};
-  bool noisy = self->noiseOn == 1 && noise.amplitude > 0;
-  if (noisy && (noise.amplitude & (noise.amplitude - 1)) == 0) noise.mask = noise.amplitude - 1;
-  bool grey = paletteActive != 1;
-  if (grey) {
-    noisy ? ConvertRow<true, true>(record, self->rowPixels, width, noise)
-          : ConvertRow<true, false>(record, self->rowPixels, width, noise);
+  int amplitude = self->noiseAmplitude;
+  bool noisy = self->noiseOn == 1 && amplitude > 0;
+  int mask = noisy && (amplitude & (amplitude - 1)) == 0 ? amplitude - 1 : -1;
+  uint8_t* out = self->rowPixels;
+  if (paletteActive != 1) {
+    noisy ? ConvertRow<true, true>(record, out, width, amplitude, mask)
+          : ConvertRow<true, false>(record, out, width, amplitude, mask);
   } else {
-    noisy ? ConvertRow<false, true>(record, self->rowPixels, width, noise)
-          : ConvertRow<false, false>(record, self->rowPixels, width, noise);
+    noisy ? ConvertRow<false, true>(record, out, width, amplitude, mask)
+          : ConvertRow<false, false>(record, out, width, amplitude, mask);
   }
   OutputRow(self, y);
   return 1;

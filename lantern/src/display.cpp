@@ -1,8 +1,6 @@
 // Display state of the main window and the sampling of the current picture.
 #include "lantern/src/display.h"
 
-#include "lantern/src/cmdline.h"
-
 using namespace win;
 
 DisplayContext displayContext;
@@ -32,7 +30,7 @@ static inline void SetBackground(PixelRGB* out) {
   out->blue = BACKGROUND_GREY;
 }
 
-void SamplePixel(int y, int x, PixelRGB* out) {
+void SampleReduced(int y, int x, PixelRGB* out) {
   Picture* picture = currentPicture;
   if (picture == nullptr || picture->readPixel == nullptr) {
     SetBackground(out);

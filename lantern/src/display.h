@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "lantern/src/cmdline.h"
 #include "lantern/src/shrender.h"
 #include "platform/win.h"
 #include "resio/picture.h"
@@ -45,9 +46,22 @@ constexpr uint8_t BACKGROUND_GREY = 192;
 // The size divisor in use: sizeMode, held to 1..4.
 int32_t SizeDivisor();
 
+// The reduced sizes and pixels outside the picture: SamplePixel's path for
+// everything but a pixel of a picture shown at actual size.
+void SampleReduced(int y, int x, PixelRGB* out);
+
 // Colour of the window pixel in row y, column x of currentPicture reduced by
 // sizeMode. With sizeMode 1 `out` receives the reader's whole record; with 2
 // to 4 the red, green and blue averages of the n x n block and `spare` is
 // left alone. Pixels outside the reduced picture (or without a picture) get
 // the background grey; the picture is never read outside its bounds.
-void SamplePixel(int y, int x, PixelRGB* out);
+// Called for every window pixel, so actual size is handled here inline.
+inline void SamplePixel(int y, int x, PixelRGB* out) {
+  Picture* picture = currentPicture;
+  if (sizeMode == 1 && picture != nullptr && unsigned(x) < unsigned(picture->width) &&
+      unsigned(y) < unsigned(picture->height) && picture->readPixel != nullptr) {
+    picture->readPixel(out, picture, x, y);
+    return;
+  }
+  SampleReduced(y, x, out);
+}

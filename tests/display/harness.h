@@ -1,8 +1,5 @@
-// A main-like window for the display tests: its window procedure handles the
-// size, paint, character and draw messages the way the main window does,
-// and the fixture sets up the object runtime, the window surface and the
-// output classes at a chosen display depth, and checks at the end that every
-// runtime block came back.
+// The display tests' fixture and helpers: pictures made by the tests, what
+// the window should show, and a fixture around the main-like window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,24 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "corvokit/corvokit.h"
-#include "cvroot/cvroot.h"
-#include "lantern/src/backpict.h"
-#include "lantern/src/cmdline.h"
-#include "lantern/src/dib.h"
-#include "lantern/src/display.h"
-#include "lantern/src/drawpict.h"
-#include "lantern/src/shrender.h"
 #include "platform/internal.h"
-#include "platform/testing.h"
-#include "platform/win.h"
-#include "renio/winsurf.h"
-#include "renout/ro_wind.h"
-#include "renout/ro_wnd24.h"
+#include "tests/display/mainlike.h"
 
 namespace display_test {
-
-constexpr win::UINT WM_DRAWPICTURE = 1352;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -203,124 +186,21 @@ inline ::testing::AssertionResult ShowsRecord(int bpp, Rgb record, Rgb seen, int
   return ::testing::AssertionSuccess();
 }
 
-// --- The window -------------------------------------------------------------------
-
-inline int& DrawMessages() {
-  static int count = 0;
-  return count;
-}
-
-inline win::LRESULT HarnessProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-  using namespace win;
-  switch (message) {
-    case WM_CREATE:
-      displayContext.settings = &displaySettings;
-      displayContext.window = hwnd;
-      InitRenderTemplate(&displaySettings.renderTemplate);
-      InitPaletteDisplay(hwnd);
-      CreateWindowSurface(hwnd);
-      return 0;
-    case WM_SIZE: {
-      RECT client = {0, 0, 0, 0};
-      GetClientRect(hwnd, &client);
-      if (client.right != displaySettings.clientWidth || client.bottom != displaySettings.clientHeight) {
-        displaySettings.clientWidth = int16_t(client.right);
-        displaySettings.clientHeight = int16_t(client.bottom);
-        displaySettings.renderTemplate.outputWidth = int16_t(client.right);
-        displaySettings.renderTemplate.outputHeight = int16_t(client.bottom);
-        if (displayContext.offscreenDC != nullptr) DestroyOffscreen(&displayContext);
-        CreateOffscreen(&displayContext);
-      }
-      return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      displayContext.windowDC = BeginPaint(hwnd, &ps);
-      if (!IsIconic(hwnd)) ShowOffscreen(&displayContext);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_CHAR:
-      if (wParam == 32) RequestRenderStop();
-      return 0;
-    case WM_DRAWPICTURE:
-      ++DrawMessages();
-      if (!IsIconic(hwnd)) DrawPicture(&displayContext);
-      return 0;
-    case WM_DESTROY:
-      if (currentDib != nullptr) {
-        FreeDib(currentDib);
-        currentDib = nullptr;
-      }
-      DestroyOffscreen(&displayContext);
-      ReleaseWindowSurface(hwnd);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
-  }
-}
-
-// The fixture: a fresh layer at `bpp` bits per pixel, a main-like window
-// with a client area of the asked size, the runtime with the four classes.
+// The fixture: a main-like window at a display depth, and at the end the
+// check that every runtime block came back and no picture was read outside
+// its bounds.
 class DisplayFixture : public ::testing::Test {
  protected:
   void StartDisplay(int bpp, int clientWidth = 120, int clientHeight = 48, bool withMenu = false) {
-    using namespace win;
-    setenv("LANTERN_DISPLAY_BPP", std::to_string(bpp).c_str(), 1);
-    win::testing::ResetLayer();
-    win::testing::ClearMessageBoxes();
-    ResetDisplayGlobals();
+    OutsideReads() = 0;
     baselineBlocks_ = CvLiveBlocks();
-
-    client_ = static_cast<CvClient*>(CvAlloc("display_test", __LINE__, sizeof(CvClient), 1));
-    surface_ = static_cast<WindowSurface*>(CvAlloc("display_test", __LINE__, sizeof(WindowSurface), 1));
-    ASSERT_NE(client_, nullptr);
-    ASSERT_NE(surface_, nullptr);
-    client_->windowSurface = surface_;
-    windowSurface = surface_;
-
-    static const MenuItemTemplate menu[] = {
-        {MF_POPUP | MF_END, 0, "&File"},
-        {MF_END, 1001, "&Open..."},
-    };
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (withMenu) {
-      ResourceEntry entry = {ResourceKind::Menu, "DisplayTestMenu", menu};
-      RegisterResources(instance, &entry, 1);
-    }
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = &HarnessProc;
-    wc.hInstance = instance;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    wc.lpszClassName = "DisplayTestClass";
-    wc.lpszMenuName = withMenu ? "DisplayTestMenu" : nullptr;
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window_ = CreateWindowExA(0, "DisplayTestClass", "Lantern", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, clientWidth + 50,
-                              clientHeight + 80, nullptr, nullptr, instance, nullptr);
-    ASSERT_NE(window_, nullptr);
-    SetClientSize(clientWidth, clientHeight);
-    ShowWindow(window_, SW_SHOW);
-    PumpAll();
-
-    ASSERT_NE(CvInit(client_), 0);
-    ASSERT_EQ(RegisterRootClass(client_), 1);
-    ASSERT_EQ(RegisterRenOutClass(), 1);
-    ASSERT_EQ(RegisterColorToWndClass(), 1);
-    ASSERT_EQ(RegisterColToWnd24Class(), 1);
+    ASSERT_TRUE(main_.Open(bpp, clientWidth, clientHeight, withMenu));
+    window_ = main_.window;
   }
 
   void TearDown() override {
-    using namespace win;
-    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+    main_.Close();
     window_ = nullptr;
-    currentPicture = nullptr;
-    CvClFree();
-    CvRegisterClient(nullptr);
-    if (surface_ != nullptr) CvFree("display_test", __LINE__, surface_, sizeof(WindowSurface));
-    if (client_ != nullptr) CvFree("display_test", __LINE__, client_, sizeof(CvClient));
-    surface_ = nullptr;
-    client_ = nullptr;
-    windowSurface = nullptr;
     EXPECT_EQ(CvLiveBlocks(), baselineBlocks_) << "runtime blocks left behind";
     EXPECT_EQ(OutsideReads(), 0) << "the picture was read outside its bounds";
     win::faults::ClearAll();
@@ -329,44 +209,8 @@ class DisplayFixture : public ::testing::Test {
     win::testing::ResetLayer();
   }
 
-  static void ResetDisplayGlobals() {
-    displayContext = DisplayContext{};
-    displaySettings = DisplaySettings{};
-    currentPicture = nullptr;
-    currentDib = nullptr;
-    infoWindow = nullptr;
-    paletteDisplay = 0;
-    paletteActive = 0;
-    windowSurface = nullptr;
-    renderInterrupt = 0;
-    sizeMode = 1;
-    ResetWindowFit();
-    DrawMessages() = 0;
-    OutsideReads() = 0;
-  }
-
-  // Resizes the window so that its client area is width x height.
-  void SetClientSize(int width, int height) {
-    using namespace win;
-    RECT outer, client;
-    GetWindowRect(window_, &outer);
-    GetClientRect(window_, &client);
-    int frameWidth = (outer.right - outer.left) - client.right;
-    int frameHeight = (outer.bottom - outer.top) - client.bottom;
-    SetWindowPos(window_, nullptr, 0, 0, width + frameWidth, height + frameHeight, SWP_NOMOVE | SWP_NOZORDER);
-    GetClientRect(window_, &client);
-    ASSERT_EQ(client.right, width);
-    ASSERT_EQ(client.bottom, height);
-  }
-
-  // Dispatches everything queued for any window (paint included).
-  static void PumpAll() {
-    win::MSG msg;
-    while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-      win::TranslateMessage(&msg);
-      win::DispatchMessageA(&msg);
-    }
-  }
+  void SetClientSize(int width, int height) { ASSERT_TRUE(main_.SetClientSize(width, height)); }
+  static void PumpAll() { MainLikeWindow::PumpAll(); }
 
   void Show(TestPicture* picture) { currentPicture = picture != nullptr ? &picture->picture : nullptr; }
 
@@ -399,9 +243,8 @@ class DisplayFixture : public ::testing::Test {
     ReleaseDC(window_, dc);
   }
 
+  MainLikeWindow main_;
   win::HWND window_ = nullptr;
-  CvClient* client_ = nullptr;
-  WindowSurface* surface_ = nullptr;
   size_t baselineBlocks_ = 0;
 };
 
