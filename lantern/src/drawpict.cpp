@@ -207,7 +207,12 @@ static void DrawOnce(DisplayContext* context) {
   context->windowDC = nullptr;
   HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   if (infoWindow != nullptr) SendMessageA(infoWindow, WM_USER, 0, 0);
-  if (paletteDisplay && currentPicture->depth == 8) {
+  // The DIB path shows the picture through its own palette, so it is taken
+  // only by 8-bit pictures that have one: an 8-plane HAM picture keeps its
+  // depth of 8 but is direct colour without a palette, and would show black.
+  const Picture* picture = currentPicture;
+  bool indexed8 = picture->depth == 8 && picture->palette != nullptr && picture->paletteCount > 0;
+  if (paletteDisplay && indexed8) {
     DrawDib(context, previousCursor);
   } else {
     if (currentDib != nullptr) {

@@ -153,12 +153,16 @@ TEST_F(DibTest, ReducedSizesAreStretchedOntoTheWindow) {
   EXPECT_EQ(currentDib, nullptr);
 }
 
-TEST_F(DibTest, APictureWithoutPaletteShowsBlack) {
+TEST_F(DibTest, AnEightBitPictureWithoutPaletteTakesTheRenderPath) {
+  // As an 8-plane HAM picture is: depth 8, direct colour, no palette.
   StartDisplay(8, 100, 4);
-  auto pic = MakeIndexedPicture(100, 4, {}, [](int x, int) { return x; });
+  auto pic = MakeRgbPicture(100, 4, Pattern);
+  pic->picture.depth = 8;
   Show(pic.get());
   DrawPicture(&displayContext);
-  for (const Rgb& c : WindowPixels()) ASSERT_EQ(c, (Rgb{0, 0, 0}));
+  EXPECT_EQ(currentDib, nullptr);
+  std::vector<Rgb> seen = WindowPixels();
+  for (int x = 0; x < 100; ++x) EXPECT_TRUE(ShowsRecord(8, pic->At(x, 1), seen[100 + x], x, 1));
 }
 
 }  // namespace
