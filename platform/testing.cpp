@@ -34,4 +34,5 @@ void AdvanceVirtualTime(DWORD ms) { headless::Advance(ms); }
 
 namespace win::testing {
 void CaptureLog(std::string* sink) { hostlog::RedirectTo(sink); }
+void PlayScript(const std::string& text) { headless::LoadScript(text); }
 }  // namespace win::testing

@@ -51,6 +51,10 @@ struct ShownFileDialog {
 // Every file dialog shown since ResetLayer, oldest first.
 const std::vector<ShownFileDialog>& FileDialogsShown();
 
+// Plays `text` as the headless host plays LANTERN_SCRIPT: its commands run
+// whenever the program waits for input with nothing to do.
+void PlayScript(const std::string& text);
+
 // The event log (LANTERN_LOG) goes to `sink` instead of its file while
 // `sink` is set; null gives it back.
 void CaptureLog(std::string* sink);
