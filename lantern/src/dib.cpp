@@ -47,7 +47,7 @@ DibImage* PictureToDib(HWND owner, Picture* picture) {
   dib->pixels = table + DIB_TABLE_BYTES;
   std::memset(dib->pixels, 0, pixelBytes);
   PixelRGB colour = {0, 0, 0, 0};
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < height && picture->readPixel != nullptr; ++y) {
     uint8_t* row = dib->pixels + size_t(height - 1 - y) * size_t(dib->stride);
     for (int x = 0; x < width; ++x) row[x] = uint8_t(picture->readPixel(&colour, picture, x, y));
   }

@@ -39,7 +39,7 @@ void SampleReduced(int y, int x, PixelRGB* out) {
   int32_t n = SizeDivisor();
   if (n == 1) {
     // Actual size: the reader's record as it is, spare byte included.
-    if (unsigned(x) < unsigned(picture->width) && unsigned(y) < unsigned(picture->height)) {
+    if (x >= 0 && y >= 0 && x < picture->width && y < picture->height) {
       picture->readPixel(out, picture, x, y);
     } else {
       SetBackground(out);

@@ -58,8 +58,8 @@ void SampleReduced(int y, int x, PixelRGB* out);
 // Called for every window pixel, so actual size is handled here inline.
 inline void SamplePixel(int y, int x, PixelRGB* out) {
   Picture* picture = currentPicture;
-  if (sizeMode == 1 && picture != nullptr && unsigned(x) < unsigned(picture->width) &&
-      unsigned(y) < unsigned(picture->height) && picture->readPixel != nullptr) {
+  if (sizeMode == 1 && picture != nullptr && x >= 0 && y >= 0 && x < picture->width && y < picture->height &&
+      picture->readPixel != nullptr) {
     picture->readPixel(out, picture, x, y);
     return;
   }
