@@ -2,10 +2,12 @@
 // PCX, TIFF, TGA, PPM, JPEG) and the first that matches chooses the reader.
 #include "resio/loadimg.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "corvokit/corvokit.h"
 #include "exec/file.h"
+#include "lantern/src/jpegconv.h"
 #include "platform/win.h"
 #include "resio/loadbmp.h"
 #include "resio/loadiff.h"
@@ -24,11 +26,46 @@ static const char kModule[] = "\\v3\\resio\\loadimg";
 // PPM reader then loads. `*file` is the open input (the route closes it and
 // sets it to null when it does); `foundPath` is the path the search opened.
 // Returns 1 when the picture was read.
+//
+// The temporary file is created new and exclusively (never a file or link
+// that is already there), readable by its owner only, with a unique name: in
+// the Base folder of corvo.ini when it names one and a file can be made
+// there, else in the platform's temporary folder. It is removed whatever
+// became of the conversion and of the read.
+static int MakeJpegTempFile(char* path) {
+  char base[128];
+  GetPrivateProfileStringA("Paths", "Base", "", base, sizeof base, "corvo.ini");
+  if (base[0] != '\0' && GetTempFileNameA(base, "jpg", 0, path) != 0) return 1;
+  char folder[MAX_PATH];
+  DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length >= sizeof folder) return 0;
+  return GetTempFileNameA(folder, "jpg", 0, path) != 0;
+}
+
 static int LoadJpegPicture(FILE** file, Picture* picture, const char* foundPath) {
-  (void)file;
-  (void)picture;
-  (void)foundPath;
-  return 0;
+  // The converter opens the file itself, by the path the search found.
+  std::fclose(*file);
+  *file = nullptr;
+
+  // The converter's argument vector. A name beginning with "-" would be
+  // taken for a switch, so it is handed over as "./-name".
+  static char program[] = "Corvo";
+  static char input[sizeof(PathSearch::searchPath) + 2];
+  static char output[MAX_PATH];
+  static char* argv[] = {program, input, output, nullptr};
+  std::snprintf(input, sizeof input, "%s%s", foundPath[0] == '-' ? "./" : "", foundPath);
+  if (!MakeJpegTempFile(output)) return 0;
+
+  int ok = 0;
+  if (ConvertJpeg(3, argv) == 0) {
+    FILE* ppm = win::fopen(output, "rb");
+    if (ppm != nullptr) {
+      ok = ReadPpm(ppm, picture);
+      std::fclose(ppm);
+    }
+  }
+  win::remove(output);
+  return ok;
 }
 
 Picture* LoadPicture(const char* name) {

@@ -31,14 +31,6 @@ Conversion Convert(std::vector<std::string> args) {
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-JpegFile Make(int width, int height, JpegColor color = JpegColor::Rgb) {
-  JpegFile f;
-  f.width = width;
-  f.height = height;
-  f.color = color;
-  return f;
-}
-
 // --- Pictures that convert -------------------------------------------------------
 
 struct GoodCase {

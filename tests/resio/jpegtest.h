@@ -16,6 +16,15 @@
 
 namespace jpegtest {
 
+// The fixture settings for a picture of this size and colour space.
+inline fixtures::JpegFile Make(int width, int height, fixtures::JpegColor color = fixtures::JpegColor::Rgb) {
+  fixtures::JpegFile f;
+  f.width = width;
+  f.height = height;
+  f.color = color;
+  return f;
+}
+
 inline std::string Scratch() {
   static std::string dir = lantern_test::MakeScratchDir("jpeg");
   return dir;
