@@ -181,32 +181,33 @@ struct Converter {
   SpanFn span;
 
   Converter(HDC__& dc, const Dib& dib) {
-    if (dib.bitCount <= 8) {
-      int n = 1 << dib.bitCount;
-      for (int i = 0; i < n; ++i) {
-        COLORREF colour = dib.usage == DIB_PAL_COLORS ? 0x01000000u : 0;  // past the table: entry 0, black
-        if (i < dib.tableCount) {
-          if (dib.usage == DIB_PAL_COLORS) {
-            WORD index;
-            std::memcpy(&index, dib.table + 2 * size_t(i), 2);
-            colour = 0x01000000u | index;
-          } else {
-            const uint8_t* q = dib.table + 4 * size_t(i);
-            colour = RGB(q[2], q[1], q[0]);
-          }
-        }
-        table[i] = DevicePixel(dc, colour);
-      }
-    }
+    State& s = S();
+    Palette& p = DrawingPalette(dc);
     context.table = table;
-    context.nearest = nullptr;
-    context.map = nullptr;
-    if (S().bitsPerPixel == 8) {
-      Palette& p = DrawingPalette(dc);
-      context.nearest = &Nearest(p);
-      context.map = p.systemIndex.data();
+    context.nearest = s.bitsPerPixel == 8 ? &Nearest(p) : nullptr;
+    context.map = p.systemIndex.data();
+    span = Choose(dib.bitCount, s.bytesPerPixel);
+    if (dib.bitCount > 8) return;
+    int n = 1 << dib.bitCount;
+    for (int i = 0; i < n; ++i) {
+      uint32_t r = 0, g = 0, b = 0;  // past the table: black, or palette entry 0
+      if (dib.usage == DIB_PAL_COLORS) {
+        WORD index = 0;
+        if (i < dib.tableCount) std::memcpy(&index, dib.table + 2 * size_t(i), 2);
+        if (index >= p.entries.size()) index = 0;
+        if (s.bitsPerPixel == 8) {
+          table[i] = p.systemIndex[index];
+          continue;
+        }
+        r = p.entries[index].peRed, g = p.entries[index].peGreen, b = p.entries[index].peBlue;
+      } else if (i < dib.tableCount) {
+        const uint8_t* q = dib.table + 4 * size_t(i);
+        r = q[2], g = q[1], b = q[0];
+      }
+      table[i] = s.bitsPerPixel == 8    ? p.systemIndex[context.nearest->Find(uint8_t(r), uint8_t(g), uint8_t(b))]
+                 : s.bitsPerPixel == 16 ? Pack565(r, g, b)
+                                        : PackXrgb(r, g, b);
     }
-    span = Choose(dib.bitCount, S().bytesPerPixel);
   }
 };
 

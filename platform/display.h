@@ -33,32 +33,46 @@ struct Surface {
 };
 
 // The nearest entry of a set of colours to any colour: squared distance, the
-// lowest index winning ties. The colour space is cut into 32 x 32 x 32 cells;
-// a cell, built the first time a colour falls in it, keeps the entries that
-// can be nearest to some colour inside it (usually one), so a lookup is one
-// table read and rarely a search among a few candidates, and always exact.
+// lowest index winning ties, always exact. The colour space is cut into
+// 32 x 32 x 32 cells; a cell, built the first time a colour falls in it,
+// finds the entries that can be nearest to some colour inside it. Most
+// cells have one, and a lookup is one table read; a cell with several gets
+// a table of its own 512 colours (palettes of up to 256 entries), or keeps
+// the short list to search (larger palettes).
 class NearestColour {
  public:
   void Reset(const PALETTEENTRY* entries, int count);
   int Find(uint8_t r, uint8_t g, uint8_t b) {
-    uint32_t cell = cells_[(uint32_t(r >> 3) << 10) | (uint32_t(g >> 3) << 5) | uint32_t(b >> 3)];
+    uint32_t cell = cells_[CellOf(r, g, b)];
     if (cell & kUnique) return int(cell & 0xFFFF);
+    if (cell & kTable) return tables_[(cell & kOffset) + InCell(r, g, b)];
     return FindSlow(r, g, b);
   }
 
  private:
-  static constexpr uint32_t kBuilt = 0x80000000u;
-  static constexpr uint32_t kUnique = 0x40000000u;
+  static constexpr uint32_t kUnique = 0x80000000u;
+  static constexpr uint32_t kTable = 0x40000000u;
+  static constexpr uint32_t kList = 0x20000000u;
+  static constexpr uint32_t kOffset = 0x1FFFFFFFu;
+  static uint32_t CellOf(uint8_t r, uint8_t g, uint8_t b) {
+    return (uint32_t(r >> 3) << 10) | (uint32_t(g >> 3) << 5) | uint32_t(b >> 3);
+  }
+  static uint32_t InCell(uint8_t r, uint8_t g, uint8_t b) {
+    return (uint32_t(r & 7) << 6) | (uint32_t(g & 7) << 3) | uint32_t(b & 7);
+  }
   int FindSlow(uint8_t r, uint8_t g, uint8_t b);
   uint32_t BuildCell(uint32_t cellIndex);
+  int Search(const uint16_t* positions, size_t count, int r, int g, int b) const;
 
   struct Colour {
     int r, g, b;
     int index;
   };
-  std::vector<Colour> colours_;     // distinct colours, first occurrence of each
-  std::vector<uint32_t> cells_;     // 32768: 0 not built, kUnique|index, or kBuilt|offset into candidates_
-  std::vector<uint16_t> candidates_;  // at offset: count, then that many positions in colours_
+  std::vector<Colour> colours_;       // distinct colours, first occurrence of each
+  std::vector<uint32_t> cells_;       // 32768: 0 not built, kUnique|index, kTable|offset, kList|offset
+  std::vector<uint8_t> tables_;       // 512 entries a table cell
+  std::vector<uint16_t> candidates_;  // a list cell: count, then that many positions in colours_
+  std::vector<uint16_t> scratch_;
 };
 
 struct Palette : HPALETTE__ {

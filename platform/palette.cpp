@@ -35,6 +35,7 @@ namespace win::gdi {
 
 void NearestColour::Reset(const PALETTEENTRY* entries, int count) {
   colours_.clear();
+  tables_.clear();
   candidates_.clear();
   cells_.assign(32768, 0);
   for (int i = 0; i < count; ++i) {
@@ -57,6 +58,17 @@ int Far(int v, int lo, int hi) { return std::max(v - lo, hi - v); }
 
 }  // namespace
 
+int NearestColour::Search(const uint16_t* positions, size_t count, int r, int g, int b) const {
+  long best = -1;
+  int found = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const Colour& c = colours_[positions[i]];
+    long d = long(c.r - r) * (c.r - r) + long(c.g - g) * (c.g - g) + long(c.b - b) * (c.b - b);
+    if (best < 0 || d < best) best = d, found = c.index;
+  }
+  return found;
+}
+
 uint32_t NearestColour::BuildCell(uint32_t cellIndex) {
   int r0 = int((cellIndex >> 10) & 31) * 8, g0 = int((cellIndex >> 5) & 31) * 8, b0 = int(cellIndex & 31) * 8;
   // Every colour of the cell is within `bound` of some entry; an entry that
@@ -67,21 +79,33 @@ uint32_t NearestColour::BuildCell(uint32_t cellIndex) {
     long d = long(fr) * fr + long(fg) * fg + long(fb) * fb;
     if (bound < 0 || d < bound) bound = d;
   }
-  size_t offset = candidates_.size();
-  candidates_.push_back(0);
+  scratch_.clear();
   for (size_t k = 0; k < colours_.size(); ++k) {
     const Colour& c = colours_[k];
     int gr = Gap(c.r, r0, r0 + 7), gg = Gap(c.g, g0, g0 + 7), gb = Gap(c.b, b0, b0 + 7);
-    if (long(gr) * gr + long(gg) * gg + long(gb) * gb <= bound) candidates_.push_back(uint16_t(k));
+    if (long(gr) * gr + long(gg) * gg + long(gb) * gb <= bound) scratch_.push_back(uint16_t(k));
   }
-  size_t count = candidates_.size() - offset - 1;
   uint32_t cell;
-  if (count == 1) {
-    cell = kUnique | uint32_t(colours_[candidates_[offset + 1]].index);
-    candidates_.resize(offset);
+  if (scratch_.size() == 1) {
+    cell = kUnique | uint32_t(colours_[scratch_[0]].index);
+  } else if (colours_.back().index <= 255) {
+    size_t offset = tables_.size();
+    tables_.resize(offset + 512);
+    for (int dr = 0; dr < 8; ++dr) {
+      for (int dg = 0; dg < 8; ++dg) {
+        for (int db = 0; db < 8; ++db) {
+          tables_[offset + size_t(dr << 6 | dg << 3 | db)] =
+              uint8_t(Search(scratch_.data(), scratch_.size(), r0 + dr, g0 + dg, b0 + db));
+        }
+      }
+    }
+    cell = kTable | uint32_t(offset);
   } else {
-    candidates_[offset] = uint16_t(count);
-    cell = kBuilt | uint32_t(offset);
+    if (candidates_.size() + scratch_.size() + 1 > kOffset) return 0;  // full: not kept
+    size_t offset = candidates_.size();
+    candidates_.push_back(uint16_t(scratch_.size()));
+    candidates_.insert(candidates_.end(), scratch_.begin(), scratch_.end());
+    cell = kList | uint32_t(offset);
   }
   cells_[cellIndex] = cell;
   return cell;
@@ -89,32 +113,19 @@ uint32_t NearestColour::BuildCell(uint32_t cellIndex) {
 
 int NearestColour::FindSlow(uint8_t r, uint8_t g, uint8_t b) {
   if (colours_.empty()) return 0;
-  uint32_t index = (uint32_t(r >> 3) << 10) | (uint32_t(g >> 3) << 5) | uint32_t(b >> 3);
+  uint32_t index = CellOf(r, g, b);
   uint32_t cell = cells_[index];
-  if (cell == 0) {
-    // The candidate store is bounded; past it, search without keeping the cell.
-    if (candidates_.size() + colours_.size() + 1 > (size_t(1) << 29) || colours_.size() > 0xFFFF) {
-      long best = -1;
-      int found = 0;
-      for (const Colour& c : colours_) {
-        long d = long(c.r - r) * (c.r - r) + long(c.g - g) * (c.g - g) + long(c.b - b) * (c.b - b);
-        if (best < 0 || d < best) best = d, found = c.index;
-      }
-      return found;
-    }
-    cell = BuildCell(index);
-  }
+  if (cell == 0) cell = BuildCell(index);
   if (cell & kUnique) return int(cell & 0xFFFF);
-  size_t offset = cell & ~kBuilt;
-  size_t count = candidates_[offset];
-  long best = -1;
-  int found = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const Colour& c = colours_[candidates_[offset + 1 + i]];
-    long d = long(c.r - r) * (c.r - r) + long(c.g - g) * (c.g - g) + long(c.b - b) * (c.b - b);
-    if (best < 0 || d < best) best = d, found = c.index;
+  if (cell & kTable) return tables_[(cell & kOffset) + InCell(r, g, b)];
+  if (cell & kList) {
+    size_t offset = cell & kOffset;
+    return Search(candidates_.data() + offset + 1, candidates_[offset], r, g, b);
   }
-  return found;
+  // Not kept: search every colour.
+  scratch_.clear();
+  for (size_t k = 0; k < colours_.size(); ++k) scratch_.push_back(uint16_t(k));
+  return Search(scratch_.data(), scratch_.size(), r, g, b);
 }
 
 NearestColour& Nearest(Palette& palette) {

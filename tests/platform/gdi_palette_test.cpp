@@ -262,12 +262,15 @@ TEST_F(PaletteTest, RgbPixelsTakeTheNearestColourOfThePalette) {
 
 TEST(NearestColourTest, AgreesWithAFullSearch) {
   std::mt19937 random(7);
-  for (int round = 0; round < 4; ++round) {
+  // One entry, the static colours' count, a full palette, one past 256
+  // entries (kept as lists), and few distinct levels, where equal colours
+  // and ties abound.
+  for (int round = 0; round < 5; ++round) {
     std::vector<PALETTEENTRY> entries;
-    int n = round == 0 ? 1 : round == 1 ? 20 : 256;
+    const int sizes[] = {1, 20, 256, 300, 256};
+    int n = sizes[round];
     for (int i = 0; i < n; ++i) {
-      // Round 3 uses few distinct levels, so equal colours and ties abound.
-      auto level = [&]() { return BYTE(round == 3 ? (random() % 4) * 85 : random() % 256); };
+      auto level = [&]() { return BYTE(round == 4 ? (random() % 4) * 85 : random() % 256); };
       entries.push_back(PALETTEENTRY{level(), level(), level(), 0});
     }
     gdi::NearestColour nearest;
