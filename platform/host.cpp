@@ -6,6 +6,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/hostlog.h"
+#include "platform/internal.h"
 #include "platform/userimpl.h"
 
 namespace win::host {
@@ -100,6 +101,13 @@ bool KeyStroke(WPARAM vk, char character) {
 
 bool MouseClick(HWND hwnd, bool right, int x, int y) {
   if (!IsWindow(hwnd) || !IsWindowEnabled(hwnd) || IsIconic(hwnd)) return false;
+  // A click activates the window it lands in: the keyboard goes there next.
+  HWND top = hwnd;
+  while (GetParent(top) != nullptr && !internal::WindowIsTopLevel(top)) top = GetParent(top);
+  bool inside = false;
+  for (HWND f = GetFocus(); f != nullptr && !inside; f = internal::WindowIsTopLevel(f) ? nullptr : GetParent(f))
+    inside = f == top;
+  if (!inside) SetFocus(top);
   LPARAM at = MAKELPARAM(WORD(x), WORD(y));
   PostMessageA(hwnd, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 0x2 : 0x1, at);
   PostMessageA(hwnd, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);

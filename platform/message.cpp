@@ -25,7 +25,7 @@ struct Timer {
   HWND hwnd;
   UINT_PTR id;
   UINT period;
-  DWORD due;
+  uint64_t due;  // on the unwrapped clock: a period may be up to 2^32 - 1 ms
   TIMERPROC proc;
   uint64_t order;  // set order, for timers due at the same time
 };
@@ -38,6 +38,8 @@ struct Queue {
   uint64_t timerOrder = 0;
   UINT_PTR nextThreadTimer = kFirstThreadTimer;
   int paintDepth = 0;  // inside BeginPaint ... EndPaint
+  DWORD lastNow = 0;     // the clock as last seen, to unwrap it
+  uint64_t clockHigh = 0;
 };
 
 Queue& Q() {
@@ -46,6 +48,16 @@ Queue& Q() {
 }
 
 DWORD Now() { return host::CurrentHost().Now(); }
+
+// The host's clock unwrapped to 64 bits, so that a timer's due time never
+// wraps around however long its period.
+uint64_t Now64() {
+  Queue& q = Q();
+  DWORD now = Now();
+  if (now < q.lastNow && q.lastNow - now > 0x80000000u) q.clockHigh += uint64_t(1) << 32;
+  q.lastNow = now;
+  return q.clockHigh | now;
+}
 
 bool IsSelfOrChild(HWND filter, HWND hwnd) {
   for (HWND h = hwnd; h != nullptr; h = GetParent(h)) {
@@ -108,12 +120,11 @@ bool NextMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
     }
   }
   if (MatchesRange(WM_TIMER, lo, hi)) {
-    DWORD now = Now();
+    uint64_t now = Now64();
     Timer* best = nullptr;
     for (auto& t : q.timers) {
-      if (int32_t(now - t.due) < 0 || !MatchesWindow(filter, t.hwnd)) continue;
-      if (best == nullptr || int32_t(t.due - best->due) < 0 || (t.due == best->due && t.order < best->order))
-        best = &t;
+      if (t.due > now || !MatchesWindow(filter, t.hwnd)) continue;
+      if (best == nullptr || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
     }
     if (best != nullptr) {
       *out = Make(best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc));
@@ -129,14 +140,12 @@ bool NextMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
 // Milliseconds until the next timer is due (0 when one is due now),
 // kWaitForever when there is none.
 DWORD TimeToNextTimer() {
-  DWORD now = Now();
-  DWORD best = host::kWaitForever;
-  for (const auto& t : Q().timers) {
-    int32_t left = int32_t(t.due - now);
-    DWORD d = left < 0 ? 0 : DWORD(left);
-    best = std::min(best, d);
-  }
-  return best;
+  if (Q().timers.empty()) return host::kWaitForever;
+  uint64_t now = Now64();
+  uint64_t best = ~uint64_t(0);
+  for (const auto& t : Q().timers) best = std::min(best, t.due > now ? t.due - now : 0);
+  // A wait longer than a DWORD can say is made in steps.
+  return DWORD(std::min<uint64_t>(best, host::kWaitForever - 1));
 }
 
 bool InsidePaint() { return Q().paintDepth > 0; }
@@ -258,13 +267,13 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   for (auto& t : q.timers) {
     if (t.hwnd == hwnd && t.id == id) {
       t.period = period;
-      t.due = Now() + period;
+      t.due = Now64() + period;
       t.proc = proc;
       t.order = q.timerOrder++;
       return hwnd ? (id ? id : 1) : id;
     }
   }
-  q.timers.push_back(Timer{hwnd, id, period, Now() + period, proc, q.timerOrder++});
+  q.timers.push_back(Timer{hwnd, id, period, Now64() + period, proc, q.timerOrder++});
   return hwnd ? (id ? id : 1) : id;
 }
 

@@ -234,6 +234,9 @@ TEST_F(DialogTest, ModelessDialogLivesBesideTheMainWindow) {
   ASSERT_NE(info, nullptr);
   EXPECT_TRUE(IsWindowEnabled(main)) << "a modeless dialog leaves its owner enabled";
   ShowWindow(info, SW_SHOW);
+  EXPECT_EQ(GetFocus(), info) << "showing it activates it";
+  EXPECT_TRUE(win::host::MouseClick(main, false, 5, 5));
+  EXPECT_EQ(GetFocus(), main) << "a click in the main window takes the keyboard back";
   EXPECT_TRUE(SetDlgItemTextA(info, 501, "BMP"));
   char text[8];
   EXPECT_EQ(GetDlgItemTextA(info, 501, text, sizeof text), 3u);

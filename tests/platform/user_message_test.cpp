@@ -198,3 +198,17 @@ TEST_F(UserTest, SendMessageCallsAtOnceAndStaleHandlesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserTest, LongestTimerPeriodDoesNotWrapAround) {
+  // A negative delay in seconds handed over as an unsigned count: just
+  // under 49.7 days, not due at once.
+  HWND hwnd = MakeWindow("a", WS_OVERLAPPEDWINDOW, 200, 200);
+  SetTimer(hwnd, 1, UINT(-5 * 1000), nullptr);
+  win::testing::AdvanceVirtualTime(1000);
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+}  // namespace
