@@ -175,6 +175,8 @@ void OnDestroy(HWND window) {
 }
 
 void OnSize(HWND window) {
+  // A creation that could not allocate its records left no drawing state.
+  if (displayContext.settings == nullptr) return;
   RECT client = {0, 0, 0, 0};
   GetClientRect(window, &client);
   if (client.right == displaySettings.clientWidth && client.bottom == displaySettings.clientHeight) return;
@@ -437,8 +439,7 @@ bool StartObjectRuntime() {
   return RegisterColToWnd24Class() != 0;
 }
 
-// Gives back the client record and the window surface: the last thing the
-// program does before it returns.
+// Gives back the client record and the window surface.
 void FreeClientRecord() {
   if (clientRecord == nullptr) return;
   if (clientRecord->windowSurface != nullptr) CvFree(SOURCE_PATH, __LINE__, clientRecord->windowSurface, sizeof(WindowSurface));
@@ -448,21 +449,25 @@ void FreeClientRecord() {
 }
 
 // Ends a start-up that cannot go on: the window and whatever was made for it.
-int EndStartup(HWND window) {
-  CvClFree();
+HWND EndStartup(HWND window) {
   if (window != nullptr && IsWindow(window)) DestroyWindow(window);
-  FreeClientRecord();
-  return 0;
+  ReleaseProgram();
+  return nullptr;
 }
 
 }  // namespace
 
-int StartProgram() {
+void ReleaseProgram() {
+  CvClFree();
+  FreeClientRecord();
+}
+
+HWND OpenMainWindow() {
   HINSTANCE instance = Instance();
   RegisterProgramResources(instance);
-  if (!RegisterMainClass()) return 0;
+  if (!RegisterMainClass()) return nullptr;
   HWND window = CreateMainWindow();
-  if (window == nullptr) return 0;
+  if (window == nullptr) return nullptr;
   if (clientRecord == nullptr) {
     // The creation could not allocate the records the object runtime needs.
     MessageBoxA(nullptr, "Out of memory", CAPTION, MB_OK | MB_ICONERROR);
@@ -471,14 +476,21 @@ int StartProgram() {
   if (!StartObjectRuntime()) return EndStartup(window);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
+  return window;
+}
 
+int RunMainLoop() {
   MSG msg = {};
   while (GetMessageA(&msg, nullptr, 0, 0)) {
     if (infoWindow != nullptr && IsDialogMessageA(infoWindow, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  CvClFree();
-  FreeClientRecord();
+  ReleaseProgram();
   return int(msg.wParam);
+}
+
+int StartProgram() {
+  if (OpenMainWindow() == nullptr) return 0;
+  return RunMainLoop();
 }

@@ -35,6 +35,17 @@ int RegisterMainClass();
 // reports a failure with its source location. 1 on success, else 0.
 int RegisterClient();
 
+// The start-up up to the message loop: the resources, the window class and
+// the main window, the object runtime with the program's classes; the window
+// is shown. Null when the start-up ended (the exit code is then 0).
+win::HWND OpenMainWindow();
+// The message loop until the quit message, then the shutdown. Returns the
+// exit code the quit message carries.
+int RunMainLoop();
+// Releases the classes made with the object runtime, the client record and
+// the window surface record: the end of the shutdown.
+void ReleaseProgram();
+
 // The start-up after the command line: the main window, the object runtime
 // and the message loop. Returns the exit code.
 int StartProgram();
