@@ -32,6 +32,12 @@ inline int& DrawMessages() {
   return count;
 }
 
+// Paint messages the window has handled while the render driver was drawing.
+inline int& PaintsWhileRendering() {
+  static int count = 0;
+  return count;
+}
+
 inline win::LRESULT MainLikeProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
   using namespace win;
   switch (message) {
@@ -57,6 +63,7 @@ inline win::LRESULT MainLikeProc(win::HWND hwnd, win::UINT message, win::WPARAM 
     }
     case WM_PAINT: {
       PAINTSTRUCT ps;
+      PaintsWhileRendering() += IsRendering();
       displayContext.windowDC = BeginPaint(hwnd, &ps);
       if (!IsIconic(hwnd)) ShowOffscreen(&displayContext);
       EndPaint(hwnd, &ps);
@@ -100,6 +107,7 @@ struct MainLikeWindow {
     sizeMode = 1;
     ResetWindowFit();
     DrawMessages() = 0;
+    PaintsWhileRendering() = 0;
   }
 
   // A fresh layer at `bpp` bits per pixel, the window with a client area of
@@ -148,6 +156,7 @@ struct MainLikeWindow {
     if (window != nullptr && IsWindow(window)) DestroyWindow(window);
     window = nullptr;
     currentPicture = nullptr;
+    infoWindow = nullptr;
     CvClFree();
     CvRegisterClient(nullptr);
     if (surface != nullptr) CvFree("mainlike", __LINE__, surface, sizeof(WindowSurface));

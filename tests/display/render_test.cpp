@@ -62,6 +62,18 @@ class RenderTest : public DisplayFixture, public ::testing::WithParamInterface<i
     return result;
   }
 
+  // An Image Information window with the given procedure; the drawing sends
+  // it a refresh request (WM_USER) at its start. Closed with the layer.
+  void OpenInfoWindow(WNDPROC proc) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = "InfoTestClass";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    infoWindow = CreateWindowExA(0, "InfoTestClass", "Image Information", WS_CAPTION, 0, 0, 100, 100, window_,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(infoWindow, nullptr);
+  }
+
   // Every client pixel shows what the render path makes of the picture.
   void ExpectWindowShows(const TestPicture& pic, const char* what) {
     int w = 0, h = 0;
@@ -233,8 +245,7 @@ TEST_P(RenderTest, ADrawingAskedForDuringADrawingRunsAfterIt) {
   refreshes = 0;
   renderingAtRefresh = 0;
   mainWindow = window_;
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+  OpenInfoWindow([](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
     if (message == WM_USER) {
       ++refreshes;
       renderingAtRefresh += IsRendering();
@@ -242,12 +253,7 @@ TEST_P(RenderTest, ADrawingAskedForDuringADrawingRunsAfterIt) {
       return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
-  };
-  wc.lpszClassName = "InfoTestClass";
-  ASSERT_NE(RegisterClassA(&wc), 0);
-  infoWindow = CreateWindowExA(0, "InfoTestClass", "Image Information", WS_CAPTION, 0, 0, 100, 100, window_,
-                               nullptr, nullptr, nullptr);
-  ASSERT_NE(infoWindow, nullptr);
+  });
 
   DrawPicture(&displayContext);
   EXPECT_EQ(DrawMessages(), 1) << "the request came in during the drawing";
@@ -255,8 +261,30 @@ TEST_P(RenderTest, ADrawingAskedForDuringADrawingRunsAfterIt) {
   EXPECT_EQ(renderingAtRefresh, 0) << "the second drawing started after the first had ended";
   EXPECT_EQ(IsDrawing(), 0);
   ExpectWindowShows(*pic, "redrawn");
-  DestroyWindow(infoWindow);
-  infoWindow = nullptr;
+}
+
+TEST_P(RenderTest, ARepaintDuringTheDrawingLeavesItWhole) {
+  StartDisplay(Bpp(), 100, 12);
+  auto pic = MakeRgbPicture(100, 12, Pattern);
+  Show(pic.get());
+  // The refresh request at the start of the drawing invalidates the main
+  // window, so its paint message (which puts the paint context into
+  // windowDC) comes through the pump between two rows.
+  static HWND mainWindow;
+  mainWindow = window_;
+  OpenInfoWindow([](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_USER) {
+      InvalidateRect(mainWindow, nullptr, FALSE);
+      return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  });
+  DrawPicture(&displayContext);
+  EXPECT_EQ(PaintsWhileRendering(), 1);
+  EXPECT_EQ(displayContext.windowDC, nullptr);
+  ExpectWindowShows(*pic, "repainted while drawn");
+  Repaint();
+  ExpectWindowShows(*pic, "from the off-screen copy");
 }
 
 TEST_P(RenderTest, TheTemplateKeepsTheSizeOfTheLastDrawing) {
