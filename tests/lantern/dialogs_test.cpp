@@ -23,6 +23,7 @@
 #include "tests/common/testenv.h"
 #include "tests/fixtures/bmpwriter.h"
 #include "tests/fixtures/iffwriter.h"
+#include "tests/fixtures/jpegwriter.h"
 
 using namespace win;
 
@@ -360,6 +361,19 @@ TEST_F(DialogTest, InformationShowsTheValuesOfTheCurrentPicture) {
   ASSERT_NE(currentPicture, nullptr);
   SendMessageA(d, WM_USER, 0, 0);
   EXPECT_EQ(InformationValues(d), (std::vector<std::string>{"IFF", "8x2", "5", "5", "Yes"}));
+
+  // A JPEG file is read through its conversion to PPM.
+  WritePrivateProfileStringA("Paths", "Base", lantern_test::MakeScratchDir("base").c_str(), "corvo.ini");
+  fixtures::JpegFile jpeg;
+  jpeg.width = 10;
+  jpeg.height = 6;
+  std::string jpg = WriteScratch("photo.jpg", fixtures::WriteJpeg(jpeg));
+  FreePicture(currentPicture);
+  currentPicture = LoadPicture(jpg.c_str());
+  ASSERT_NE(currentPicture, nullptr);
+  SendMessageA(d, WM_USER, 0, 0);
+  EXPECT_EQ(InformationValues(d)[0], "PPM");
+  EXPECT_EQ(InformationValues(d)[1], "10x6");
 
   // A failed load leaves no picture, and the window keeps the last values.
   std::vector<std::string> before = InformationValues(d);
