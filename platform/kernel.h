@@ -36,7 +36,22 @@ BOOL HeapFree(HANDLE heap, DWORD flags, void* block);
 // file is kept as it was. Every write is atomic: a new file is written and
 // renamed over the old one. A file named without a folder lives in the
 // profile folder: LANTERN_CONFIG_DIR, else $XDG_CONFIG_HOME/corvo, else
-// ~/.config/corvo.
+// ~/.config/corvo (created on the first write there).
+//
+// Reading: the result is the number of characters copied (at most size - 1)
+// without the terminator; a value loses its surrounding blanks and one pair
+// of surrounding quotes ("..." or '...'); a missing value gives the default
+// (null: "") without its trailing blanks. A null key lists the section's
+// keys, a null section every section, as NUL-ended names and one more NUL
+// (cut to size - 2 when they do not fit). Lines starting with ";" and lines
+// without "=" hold no value. A NUL byte in the file ends a value there.
+// Writing: a null value deletes the key, a null key the section (every one of
+// that name); a new key goes after the last line of its section, a new
+// section at the end; new lines take the line end the file already uses ("\n"
+// for a new file); the file keeps its permissions, and one reached through a
+// link is rewritten where the link points. A line break in any of the three,
+// "]" in the section, or "=" in the key or a key starting with "[" or ";" is
+// refused (FALSE), since it would change other lines.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
                                LPCSTR file);
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file);
@@ -62,9 +77,12 @@ struct WIN32_FIND_DATAA {
 };
 
 // Wildcards as the platform matches them: "*" any run, "?" one character,
-// "*.*" every name; names match without regard to case. Files and folders
-// alike are reported, "." and ".." included (as for a real folder).
-HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);  // INVALID_HANDLE_VALUE when nothing matches
+// "*.*" every name; "name.*" also finds "name", "*." the names without an
+// extension; names match without regard to case. Files and folders alike are
+// reported, "." and ".." first (as for a real folder), then the others sorted
+// without regard to case, as the platform's file system lists them. The
+// folder part of the pattern goes through HostPath.
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);  // INVALID_HANDLE_VALUE: no match, no readable folder
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 DWORD GetFileAttributesA(LPCSTR name);  // INVALID_FILE_ATTRIBUTES when there is no such entry
