@@ -5,6 +5,7 @@
 // the buffer sizes and the value written. Whatever the file holds, every read
 // must stay inside its buffer and end it, and every edit must read back.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,10 @@ const std::string& Folder() {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     setenv("LANTERN_CONFIG_DIR", pattern.c_str(), 1);
+    // Each input's file is removed after it, so the folder is empty at exit.
+    static char made[4096];
+    std::snprintf(made, sizeof made, "%s", pattern.c_str());
+    std::atexit([] { rmdir(made); });
     return pattern;
   }();
   return folder;
