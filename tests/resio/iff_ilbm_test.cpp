@@ -9,8 +9,10 @@
 #include "corvokit/corvokit.h"
 #include "platform/faults.h"
 #include "resio/loadiff.h"
+#include "resio/loadimg.h"
 #include "resio/pictops.h"
 #include "resio/readpict.h"
+#include "tests/common/testenv.h"
 #include "tests/fixtures/iffwriter.h"
 
 using namespace iffwriter;
@@ -495,6 +497,64 @@ TEST_F(IffPicture, EverySampleOfTheWriterLoads) {
     EXPECT_EQ(picture.width, 37);
     EXPECT_EQ(picture.height, 5);
   }
+}
+
+TEST_F(IffPicture, ThroughLoadPicture) {
+  const std::string dir = lantern_test::MakeScratchDir("iff");
+  struct Case {
+    const char* name;
+    IlbmFile file;
+  };
+  IlbmFile deep;
+  deep.image = MakeImage(5, 2, 24);
+  deep.image.at(4, 1) = TrueColor(0x12, 0x34, 0x56);
+  IlbmFile ham;
+  ham.image = MakeImage(3, 1, 6);
+  ham.image.at(1, 0) = 0x20 | 0xA;  // red 0xA0 on palette entry 0
+  ham.cmap = {{0x00, 0x50, 0x60}};
+  ham.camg = 0x800;
+  IlbmFile indexed;
+  indexed.image = MakeImage(4, 1, 2);
+  indexed.image.at(2, 0) = 3;
+  indexed.cmap = DistinctColors(4);
+
+  const std::string deepPath = dir + "/deep.iff", hamPath = dir + "/ham.iff", indexedPath = dir + "/pal.iff";
+  ASSERT_TRUE(WriteIlbmFile(deepPath, deep));
+  ASSERT_TRUE(WriteIlbmFile(hamPath, ham));
+  ASSERT_TRUE(WriteIlbmFile(indexedPath, indexed));
+
+  Picture* p = LoadPicture(deepPath.c_str());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->imageType, IMAGE_IFF);
+  EXPECT_EQ(p->depth, 24);
+  PixelRGB out{};
+  EXPECT_EQ(p->readPixel(&out, p, 4, 1), 1);
+  EXPECT_EQ(out.red, 0x12);
+  EXPECT_EQ(out.green, 0x34);
+  EXPECT_EQ(out.blue, 0x56);
+  FreePicture(p);
+
+  p = LoadPicture(hamPath.c_str());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->paletteCount, 0);
+  EXPECT_EQ(p->planes.planeCount, 12);
+  p->readPixel(&out, p, 1, 0);
+  EXPECT_EQ(out.red, 0xA0);
+  EXPECT_EQ(out.green, 0x50);
+  EXPECT_EQ(out.blue, 0x60);
+  FreePicture(p);
+
+  p = LoadPicture(indexedPath.c_str());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->paletteCount, 4);
+  EXPECT_EQ(p->readPixel(&out, p, 2, 0), 3);
+  EXPECT_EQ(out.red, 3);
+  FreePicture(p);
+
+  // A FORM ILBM that fails to read gives no picture.
+  indexed.omitBody = true;
+  ASSERT_TRUE(WriteIlbmFile(indexedPath, indexed));
+  EXPECT_EQ(LoadPicture(indexedPath.c_str()), nullptr);
 }
 
 }  // namespace
