@@ -74,12 +74,12 @@ static constexpr std::array<uint64_t, 256> spread = [] {
 // column is decoded once and kept until another one is asked for.
 //
 // The planes of a loaded picture never change, and ReadIff forgets the kept
-// column at every load, so a picture that takes the place (and the plane
-// block) of a freed one is never served the old picture's colours.
+// column at every load, so a picture that takes the place of a freed one is
+// never served the old picture's colours.
 static struct {
   const Picture* picture;
-  const uint8_t* firstPlane;
-  size_t offset;
+  int y;
+  int x;  // the column's first pixel
   uint8_t red[8], green[8], blue[8];
 } column;
 
@@ -92,21 +92,25 @@ static void DecodeGroup(uint8_t* const* planes, int bits, int weight, size_t off
   for (int k = 0; k < 8; k++) out[k] = uint8_t(lanes >> (8 * k));
 }
 
-static int ReadIffRgb(PixelRGB* out, Picture* picture, int x, int y) {
-  const size_t offset = size_t(picture->planes.bytesPerRow) * size_t(y) + size_t(x >> 3);
+static void DecodeColumn(Picture* picture, int x, int y) {
   const int bits = picture->componentBits;
-  if (bits < 1 || bits > 8) {
-    out->red = out->green = out->blue = out->spare = 0;
-    return 1;
-  }
-  if (column.picture != picture || column.offset != offset || column.firstPlane != picture->redPlanes[0]) {
+  if (bits >= 1 && bits <= 8) {
+    const size_t offset = size_t(picture->planes.bytesPerRow) * size_t(y) + size_t(x >> 3);
     DecodeGroup(picture->redPlanes, bits, picture->componentShift, offset, column.red);
     DecodeGroup(picture->greenPlanes, bits, picture->componentShift, offset, column.green);
     DecodeGroup(picture->bluePlanes, bits, picture->componentShift, offset, column.blue);
-    column.picture = picture;
-    column.offset = offset;
-    column.firstPlane = picture->redPlanes[0];
+  } else {  // no component bits: black
+    std::memset(column.red, 0, 8);
+    std::memset(column.green, 0, 8);
+    std::memset(column.blue, 0, 8);
   }
+  column.picture = picture;
+  column.y = y;
+  column.x = x & ~7;
+}
+
+static int ReadIffRgb(PixelRGB* out, Picture* picture, int x, int y) {
+  if (column.picture != picture || column.y != y || column.x != (x & ~7)) DecodeColumn(picture, x, y);
   const int k = x & 7;
   out->red = column.red[k];
   out->green = column.green[k];
@@ -152,14 +156,18 @@ struct HamStep {
 };
 
 // Expands the rows of a HAM picture of D planes into three groups of D - 2
-// planes, in place: `plane` holds the group planes, whose first D are the
-// source planes. It works one byte column (eight pixels) at a time: the
+// planes, in place: the group planes follow each other from `base`, and the
+// first D of them are the source planes. It works one byte column (eight pixels) at a time: the
 // column's D source bytes are all read before its group bytes are written,
 // and a group byte of plane q lies exactly where the source byte of plane q
 // for the same column was, so nothing is overwritten before it is used.
 template <int D>
-static void ExpandHamRows(const HamStep* steps, uint8_t* const* plane, int rows, int bytesPerRow, int width) {
+static void ExpandHamRows(const HamStep* steps, uint8_t* const base, const size_t planeSize, int rows, int bytesPerRow,
+                          int width) {
   constexpr int bits = D - 2;
+  // Plane q starts at base + q * planeSize. Addressing every plane from the
+  // one base keeps the plane addresses out of memory that the byte stores
+  // could alias, so they are not read again after every store.
   const int columns = (width + 7) / 8;
   // In the last column the pixels past the width stay 0 (pixel k is bit 7 - k).
   const uint8_t lastKeep = uint8_t(0xFF << ((8 - (width & 7)) & 7));
@@ -167,10 +175,10 @@ static void ExpandHamRows(const HamStep* steps, uint8_t* const* plane, int rows,
     const size_t row = size_t(y) * size_t(bytesPerRow);
     uint32_t color = steps[0].value;
     for (int column = 0; column < columns; column++) {
-      const size_t at = row + size_t(column);
+      uint8_t* const at = base + row + size_t(column);
       uint64_t low = 0, high = 0;
-      for (int p = 0; p < D && p < 8; p++) low |= spread[plane[p][at]] << p;
-      for (int p = 8; p < D; p++) high |= spread[plane[p][at]] << (p - 8);
+      for (int p = 0; p < D && p < 8; p++) low |= spread[at[size_t(p) * planeSize]] << p;
+      for (int p = 8; p < D; p++) high |= spread[at[size_t(p) * planeSize]] << (p - 8);
       // The components of pixel k go to row 7 - k of a bit matrix, so that
       // after the transposition lane i is the plane byte of bit i.
       uint8_t reds[8], greens[8], blues[8];
@@ -187,13 +195,13 @@ static void ExpandHamRows(const HamStep* steps, uint8_t* const* plane, int rows,
       const uint64_t b = TransposeBits(Lanes(blues));
       const uint8_t keep = column == columns - 1 ? lastKeep : 0xFF;
       for (int i = 0; i < bits; i++) {
-        plane[i][at] = uint8_t(r >> (8 * i)) & keep;
-        plane[bits + i][at] = uint8_t(g >> (8 * i)) & keep;
-        plane[2 * bits + i][at] = uint8_t(b >> (8 * i)) & keep;
+        at[size_t(i) * planeSize] = uint8_t(r >> (8 * i)) & keep;
+        at[size_t(bits + i) * planeSize] = uint8_t(g >> (8 * i)) & keep;
+        at[size_t(2 * bits + i) * planeSize] = uint8_t(b >> (8 * i)) & keep;
       }
     }
     for (int column = columns; column < bytesPerRow; column++)
-      for (int q = 0; q < 3 * bits; q++) plane[q][row + size_t(column)] = 0;
+      for (int q = 0; q < 3 * bits; q++) base[size_t(q) * planeSize + row + size_t(column)] = 0;
   }
 }
 
@@ -240,21 +248,20 @@ static int ExpandHam(Picture* picture) {
     }
   }
 
-  uint8_t* plane[MAX_PLANES];
-  for (int q = 0; q < groupPlanes; q++) plane[q] = set->plane[0] + size_t(q) * planeSize;
+  uint8_t* const base = set->plane[0];
   const int rows = set->rows, stride = set->bytesPerRow, width = picture->width;
   switch (d) {
-    case 3: ExpandHamRows<3>(steps, plane, rows, stride, width); break;
-    case 4: ExpandHamRows<4>(steps, plane, rows, stride, width); break;
-    case 5: ExpandHamRows<5>(steps, plane, rows, stride, width); break;
-    case 6: ExpandHamRows<6>(steps, plane, rows, stride, width); break;
-    case 7: ExpandHamRows<7>(steps, plane, rows, stride, width); break;
-    case 8: ExpandHamRows<8>(steps, plane, rows, stride, width); break;
-    case 9: ExpandHamRows<9>(steps, plane, rows, stride, width); break;
-    default: ExpandHamRows<10>(steps, plane, rows, stride, width); break;
+    case 3: ExpandHamRows<3>(steps, base, planeSize, rows, stride, width); break;
+    case 4: ExpandHamRows<4>(steps, base, planeSize, rows, stride, width); break;
+    case 5: ExpandHamRows<5>(steps, base, planeSize, rows, stride, width); break;
+    case 6: ExpandHamRows<6>(steps, base, planeSize, rows, stride, width); break;
+    case 7: ExpandHamRows<7>(steps, base, planeSize, rows, stride, width); break;
+    case 8: ExpandHamRows<8>(steps, base, planeSize, rows, stride, width); break;
+    case 9: ExpandHamRows<9>(steps, base, planeSize, rows, stride, width); break;
+    default: ExpandHamRows<10>(steps, base, planeSize, rows, stride, width); break;
   }
 
-  for (int q = 0; q < groupPlanes; q++) set->plane[q] = plane[q];
+  for (int q = 0; q < groupPlanes; q++) set->plane[q] = base + size_t(q) * planeSize;
   set->planeCount = uint8_t(groupPlanes);
   FreePalette(picture);
   picture->palette = nullptr;
