@@ -20,6 +20,9 @@ bool ScriptStep(DWORD timeToTimer);  // false once the script has ended
 void ScriptPixels(HWND hwnd, const RECT& rect);
 void ScriptPoll();
 void ScriptReset();
+// A message box is up while the script's next line answers it (answer,
+// key enter, key escape): that line is taken now.
+bool ScriptAnswerBox(UINT type, int* answer);
 void ScriptLoad(const std::string& text);
 void SnapshotIfChanged();
 
@@ -30,6 +33,7 @@ DWORD g_now = 0;
 // program is idle: cancel dialogs, close the main window, and at last end
 // the program's loop.
 int g_endStage = 0;
+HWND g_cancelled = nullptr;  // the modal dialog the host last cancelled
 
 class Headless : public host::Host {
  public:
@@ -88,6 +92,8 @@ class Headless : public host::Host {
   void PixelsChanged(HWND hwnd, const RECT& rect) override { ScriptPixels(hwnd, rect); }
 
   int ShowMessageBox(const host::MessageBoxRequest& request) override {
+    int answer;
+    if (ScriptAnswerBox(request.type, &answer)) return answer;
     return user::DefaultButton(request.type);
   }
 
@@ -97,12 +103,15 @@ class Headless : public host::Host {
  private:
   // Nothing is left to do: the user leaves, step by step.
   void End() {
-    if (HWND dialog = user::TopmostDialog()) {
-      // A dialog still open is cancelled, as the Escape key does.
-      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      return;
-    }
-    if (g_endStage == 0) {
+    if (HWND dialog = user::ModalDialog()) {
+      // A modal dialog still open is cancelled, as the Escape key does;
+      // one that stays open after that is left to the quit message below.
+      if (dialog != g_cancelled) {
+        g_cancelled = dialog;
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return;
+      }
+    } else if (g_endStage == 0) {
       g_endStage = 1;
       if (HWND main = user::MainWindow()) {
         PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -128,6 +137,7 @@ void LoadScript(const std::string& text) { ScriptLoad(text); }
 void Reset() {
   g_now = 0;
   g_endStage = 0;
+  g_cancelled = nullptr;
   ScriptReset();
 }
 

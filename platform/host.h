@@ -23,6 +23,14 @@
 // registered host gives the headless host; unset gives the last host
 // registered), starts it, calls `entry` and logs the exit code. A host that
 // cannot start (no display) prints why and RunGuiProgram returns 1.
+//
+// Everything runs on the program's one thread: the layer calls the host, and
+// the host calls the input functions, from inside the program's message
+// calls (WaitForInput and Poll). A host shows a window's pixels by reading
+// them with internal::ReadWindowPixels (platform/internal.h) when told of a
+// change. Message box answers and file dialog results queued by tests or the
+// script are taken before a host is asked. The headless host's own test
+// hooks are in platform/testing.h.
 #pragma once
 
 #include <string>

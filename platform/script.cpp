@@ -332,6 +332,27 @@ void ScriptLoad(const std::string& text) {
 
 void ScriptReset() { S() = Script{}; }
 
+bool ScriptAnswerBox(UINT type, int* answer) {
+  Script& s = S();
+  if (!s.loaded || s.waitUntil || s.next >= s.lines.size()) return false;
+  bool ok;
+  std::vector<std::string> w = Words(s.lines[s.next].text, &ok);
+  if (!ok || w.size() != 2) return false;
+  int id = 0;
+  if (w[0] == "answer") {
+    id = ButtonByName(w[1]);
+  } else if (w[0] == "key" && w[1] == "enter") {
+    id = user::DefaultButton(type);
+  } else if (w[0] == "key" && w[1] == "escape") {
+    // Escape is Cancel, or OK in a box with OK alone.
+    id = user::BoxOffers(type, IDCANCEL) ? IDCANCEL : (type & 0xF) == MB_OK ? IDOK : 0;
+  }
+  if (id == 0) return false;
+  ++s.next;
+  *answer = id;
+  return true;
+}
+
 void SnapshotIfChanged() {
   Script& s = S();
   if (!s.snapshotsRead) {

@@ -221,6 +221,16 @@ TEST_F(DialogTest, ScriptEndingInsideADialogCancelsIt) {
   EXPECT_TRUE(IsWindow(main)) << "the main window closes only after the dialog";
 }
 
+INT_PTR StubbornProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+TEST_F(DialogTest, ADialogThatWillNotCloseEndsInTheQuitMessage) {
+  EXPECT_EQ(Run(100, &StubbornProc), 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_QUIT) << "the quit message goes on to the outer loop";
+  EXPECT_NE(Log().find("idle-quit"), std::string::npos) << Log();
+}
+
 INT_PTR InfoProc(HWND dialog, UINT message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) {
     DestroyWindow(dialog);
@@ -254,6 +264,23 @@ TEST_F(DialogTest, ModelessDialogLivesBesideTheMainWindow) {
   SendMessageA(info, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(info));
   EXPECT_EQ(Log(), "0 dialog-open 500 \"Image Information\"\n0 dialog-close 500\n");
+}
+
+TEST_F(DialogTest, ScriptEndClosesTheMainWindowWithAModelessDialogOpen) {
+  HWND info = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(500), main, &InfoProc, 0);
+  ShowWindow(info, SW_SHOW);
+  quitOnDestroy = true;
+  win::testing::PlayScript("wait 10\n");
+  MSG m;
+  while (GetMessageA(&m, nullptr, 0, 0)) {
+    if (IsWindow(info) && IsDialogMessageA(info, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  EXPECT_EQ(m.wParam, 7u);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_FALSE(IsWindow(info)) << "owned windows go with their owner";
+  EXPECT_EQ(Log().find("idle-quit"), std::string::npos) << Log();
 }
 
 TEST_F(DialogTest, ControlValuesThroughTheDialogCalls) {

@@ -70,3 +70,16 @@ TEST_F(UserTest, MessageBoxLogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserTest, ScriptLinesAnswerTheBoxThatIsUp) {
+  win::testing::PlayScript("key escape\nanswer no\nkey enter\nkey escape\nwait 10\n");
+  EXPECT_EQ(MessageBoxA(nullptr, "a", "Lantern", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxA(nullptr, "b", "Lantern", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxA(nullptr, "c", "Lantern", MB_RETRYCANCEL), IDRETRY);
+  EXPECT_EQ(MessageBoxA(nullptr, "d", "Lantern", MB_OK), IDOK) << "Escape is OK in a box with OK alone";
+  EXPECT_EQ(MessageBoxA(nullptr, "e", "Lantern", MB_YESNO | MB_DEFBUTTON2), IDNO) << "a wait line is not an answer";
+}
+
+}  // namespace
