@@ -1,7 +1,240 @@
-// filedlgs: the file dialogs. Stand-ins until the dialogs are written.
+// filedlgs: the commands that go through the platform's file dialogs (List >
+// Save, List > Add, File > Open) and the folders they remember in lantern.ini.
 #include "lantern/src/filedlgs.h"
 
-int SaveFileList(win::HWND) { return 0; }
-int AddFilesDialog(win::HWND) { return 0; }
-int OpenPictureDialog(win::HWND) { return 0; }
-void RememberDirectory(const char*, const char*) {}
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "lantern/src/display.h"
+#include "lantern/src/drawpict.h"
+#include "lantern/src/filelist.h"
+#include "lantern/src/lantern.h"
+#include "resio/loadimg.h"
+#include "resio/pictops.h"
+
+using namespace win;
+
+DWORD filterIndex = 1;
+
+static const char SETTINGS_FILE[] = "lantern.ini";
+static const char SETTINGS_SECTION[] = "Paths";
+
+// The filters of both open dialogs, as (shown text, patterns) pairs ended by
+// an empty text.
+static const char OPEN_FILTERS[] =
+    "Bitmap image files\0*.BMP;*.DIB;*.RLE\0"
+    "Other image files\0*.PCX;*.GIF;*.TGA;*.IFF\0"
+    "File lists\0*.LST\0"
+    "All files\0*.*\0";
+static const char SAVE_FILTERS[] =
+    "File lists\0*.LST\0"
+    "All files\0*.*\0";
+
+// A remembered folder is at most this long.
+constexpr size_t FOLDER_MAX = 255;
+// The longest full path a chosen file may have (a 260-character buffer).
+constexpr size_t FULL_PATH_MAX = 259;
+
+static void ReadFolder(const char* key, char* folder) {
+  GetPrivateProfileStringA(SETTINGS_SECTION, key, "", folder, FOLDER_MAX + 1, SETTINGS_FILE);
+}
+
+static void PrepareDialog(OPENFILENAMEA* ofn, HWND owner, const char* filters, DWORD index, char* buffer,
+                          DWORD size, const char* folder, const char* title, DWORD flags) {
+  std::memset(ofn, 0, sizeof(*ofn));
+  ofn->lStructSize = sizeof(*ofn);
+  ofn->hwndOwner = owner;
+  ofn->lpstrFilter = filters;
+  ofn->nFilterIndex = index;
+  std::memset(buffer, 0, size);  // so a result's end shows whether a second text follows
+  ofn->lpstrFile = buffer;
+  ofn->nMaxFile = size;
+  ofn->lpstrInitialDir = folder;  // empty: the dialog chooses
+  ofn->lpstrTitle = title;
+  ofn->Flags = flags;
+}
+
+// A dialog result holds a second text after its first NUL only when it is a
+// multiple selection (folder, then the names).
+static bool IsMultipleSelection(const char* result) { return result[std::strlen(result) + 1] != '\0'; }
+
+void RememberDirectory(const char* key, const char* result) {
+  char folder[FOLDER_MAX + 1];
+  size_t length = std::strlen(result);
+  if (!IsMultipleSelection(result)) {
+    // One file: the text before its last folder separator; a file in a
+    // drive's root gives the drive letter and colon. Both separators count,
+    // as they do everywhere in the program's names.
+    const char* slash = std::strrchr(result, '\\');
+    const char* other = std::strrchr(result, '/');
+    if (other != nullptr && (slash == nullptr || other > slash)) slash = other;
+    const char* colon = std::strrchr(result, ':');
+    if (slash != nullptr) {
+      length = size_t(slash - result);
+    } else if (colon != nullptr) {
+      length = size_t(colon - result);
+    }
+  }
+  if (length > FOLDER_MAX) length = FOLDER_MAX;
+  std::memcpy(folder, result, length);
+  folder[length] = '\0';
+  WritePrivateProfileStringA(SETTINGS_SECTION, key, folder, SETTINGS_FILE);
+}
+
+// --- List > Save -----------------------------------------------------------------------------------------
+
+// The folder part of a chosen name ("." when it has none), for the new file
+// that is written beside it.
+static void FolderOf(const char* name, char* folder, size_t size) {
+  const char* slash = std::strrchr(name, '\\');
+  const char* other = std::strrchr(name, '/');
+  if (other != nullptr && (slash == nullptr || other > slash)) slash = other;
+  size_t length = slash != nullptr ? size_t(slash - name) : 0;
+  if (slash == name) length = 1;  // the root folder
+  if (length == 0 || length >= size) {
+    std::snprintf(folder, size, ".");
+    return;
+  }
+  std::memcpy(folder, name, length);
+  folder[length] = '\0';
+}
+
+// The list file takes the permissions the chosen file had, or those a newly
+// created file gets; the new file beside it was made readable by its owner only.
+static void CopyPermissions(const std::string& newFile, const std::string& target) {
+  struct stat st;
+  mode_t mode;
+  if (::stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::chmod(newFile.c_str(), mode);
+}
+
+static void WriteError(HWND owner, const char* text) { MessageBoxA(owner, text, "Lantern", MB_OK | MB_ICONERROR); }
+
+// Writes every entry's name and a line end (carriage return, line feed) to
+// an open file; false on a write error.
+static bool WriteEntries(FILE* file) {
+  for (CvNode* node = fileList.head; node->successor != nullptr; node = node->successor) {
+    const FileEntry* entry = reinterpret_cast<const FileEntry*>(node);
+    std::fputs(entry->name, file);
+    std::fputs("\r\n", file);
+    if (std::ferror(file)) return false;
+  }
+  return true;
+}
+
+int SaveFileList(HWND owner) {
+  char folder[FOLDER_MAX + 1];
+  ReadFolder("FileLists", folder);
+  char name[260];
+  OPENFILENAMEA ofn;
+  PrepareDialog(&ofn, owner, SAVE_FILTERS, 1, name, sizeof(name), folder, "Save File List",
+                OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+  if (!GetSaveFileNameA(&ofn)) return 0;
+  RememberDirectory("FileLists", name);
+
+  // The list goes to a new file beside the chosen one, which replaces it only
+  // once every line is written: a write error leaves the earlier file as it was.
+  char besideFolder[260];
+  char besideName[MAX_PATH];
+  FolderOf(name, besideFolder, sizeof(besideFolder));
+  if (GetTempFileNameA(besideFolder, "lst", 0, besideName) == 0) {
+    WriteError(owner, "Cannot open file for writing");
+    return 0;
+  }
+  std::string newFile = HostPath(besideName);
+  std::string target = HostPath(name);
+  FILE* file = win::fopen(besideName, "wb");
+  if (file == nullptr) {
+    win::remove(besideName);
+    WriteError(owner, "Cannot open file for writing");
+    return 0;
+  }
+  bool written = WriteEntries(file);
+  if (std::fclose(file) != 0) written = false;
+  if (!written) {
+    win::remove(besideName);
+    WriteError(owner, "File write error");
+    return 0;
+  }
+  CopyPermissions(newFile, target);
+  if (std::rename(newFile.c_str(), target.c_str()) != 0) {
+    win::remove(besideName);
+    WriteError(owner, "Cannot open file for writing");
+    return 0;
+  }
+  return 1;
+}
+
+// --- List > Add ------------------------------------------------------------------------------------------
+
+int AddFilesDialog(HWND owner) {
+  char folder[FOLDER_MAX + 1];
+  ReadFolder("Images", folder);
+  char result[16384];
+  OPENFILENAMEA ofn;
+  PrepareDialog(&ofn, owner, OPEN_FILTERS, filterIndex, result, sizeof(result), folder, "Add File",
+                OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+  if (!GetOpenFileNameA(&ofn)) return 0;
+  RememberDirectory("Images", result);
+  filterIndex = ofn.nFilterIndex;
+
+  HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  int added = 1;
+  if (!IsMultipleSelection(result)) {
+    added = AddPath(owner, result);
+  } else {
+    // A multiple selection: the folder, then each name, each ended by a NUL,
+    // and one more NUL at the end. Each full path is the folder, "\" and the name.
+    const char* selectionFolder = result;
+    for (const char* name = result + std::strlen(result) + 1; *name != '\0'; name += std::strlen(name) + 1) {
+      char path[FULL_PATH_MAX + 1];
+      int length = std::snprintf(path, sizeof(path), "%s\\%s", selectionFolder, name);
+      // A full path that does not fit names another file: it is passed over,
+      // as names too long for a list entry are.
+      if (length < 0 || size_t(length) > FULL_PATH_MAX) continue;
+      added = AddPath(owner, path);
+      if (added == 0) break;
+    }
+  }
+  SetCursor(previous);
+  return added;
+}
+
+// --- File > Open -----------------------------------------------------------------------------------------
+
+int OpenPictureDialog(HWND owner) {
+  char folder[FOLDER_MAX + 1];
+  ReadFolder("Images", folder);
+  char path[4096];
+  OPENFILENAMEA ofn;
+  PrepareDialog(&ofn, owner, OPEN_FILTERS, filterIndex, path, sizeof(path), folder, "Open File",
+                OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+  int loaded = 0;
+  if (GetOpenFileNameA(&ofn)) {
+    RememberDirectory("Images", path);
+    filterIndex = ofn.nFilterIndex;
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    FreePicture(currentPicture);
+    currentPicture = LoadPicture(path);
+    if (currentPicture == nullptr) {
+      SetCursor(previous);
+      MessageBoxA(owner, "Cannot load file", "Lantern", MB_OK | MB_ICONERROR);
+      return 0;
+    }
+    SetWindowTextA(owner, path);
+    SetCursor(previous);
+    loaded = 1;
+  }
+  // After a load and after a cancel alike the current picture, if any, is
+  // drawn again.
+  CheckWindowFit(owner);
+  PostMessageA(owner, WM_DRAWPICTURE, 0, 0);
+  return loaded;
+}
