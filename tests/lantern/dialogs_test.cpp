@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/testing.h"
 #include "platform/win.h"
+#include "tests/lantern/shellpump.h"
 #include "resio/loadimg.h"
 #include "resio/pictops.h"
 #include "tests/common/testenv.h"
@@ -53,13 +54,7 @@ class DialogTest : public ::testing::Test {
     EXPECT_NE(d, nullptr);
     return d;
   }
-  static void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-  }
+  static void Pump() { PumpQueued(); }
   static host::ControlInfo Control(HWND dialog, int id) {
     for (const host::ControlInfo& c : host::DescribeControls(dialog))
       if (c.id == id) return c;

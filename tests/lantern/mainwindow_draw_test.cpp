@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/testing.h"
 #include "platform/win.h"
+#include "tests/lantern/shellpump.h"
 #include "resio/loadimg.h"
 #include "resio/pictops.h"
 #include "tests/common/lanternrun.h"
@@ -103,14 +104,7 @@ class DrawTest : public ::testing::Test {
     SetTimer(poster, 1, 10, nullptr);
   }
   // Dispatches what is queued, without waiting for anything.
-  static void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (m.message == WM_QUIT) continue;
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-  }
+  static void Pump() { PumpQueued(); }
   static bool TimerQueued() {
     MSG m;
     return PeekMessageA(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE;

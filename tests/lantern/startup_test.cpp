@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/testing.h"
 #include "platform/win.h"
+#include "tests/lantern/shellpump.h"
 #include "renio/winsurf.h"
 
 using namespace win;
@@ -156,14 +157,7 @@ class MainWindowTest : public ::testing::Test {
     wt::ResetLayer();
     unsetenv("LANTERN_DISPLAY_BPP");
   }
-  static void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (m.message == WM_QUIT) continue;
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-  }
+  static void Pump() { PumpQueued(); }
   // The grey entries of the menu bar: popups by their text, items by id.
   std::vector<std::string> Greyed() {
     std::vector<std::string> out;
