@@ -16,28 +16,29 @@ constexpr uint32_t BMP_RLE8 = 1;
 constexpr uint32_t BMP_RLE4 = 2;
 
 // --- Pixel readers ---------------------------------------------------------------
+// The palette of an indexed bitmap always has 2^bitcount entries, so every
+// index these readers find lies inside it.
+
+static inline int PaletteEntryAt(PixelRGB* out, const Picture* p, uint32_t index) {
+  std::memcpy(out, &p->palette[index], 4);
+  return int(index);
+}
 
 static inline const uint8_t* StoredRow(const Picture* p, int y) {
   return p->pixels + size_t(p->planes.bytesPerRow) * size_t(p->height - 1 - y);
 }
 
 static int ReadBmp1(PixelRGB* out, Picture* p, int x, int y) {
-  uint32_t index = (StoredRow(p, y)[x >> 3] >> (7 - (x & 7))) & 1;
-  CopyPaletteEntry(out, p, index);
-  return int(index);
+  return PaletteEntryAt(out, p, (StoredRow(p, y)[x >> 3] >> (7 - (x & 7))) & 1);
 }
 
 static int ReadBmp4(PixelRGB* out, Picture* p, int x, int y) {
   uint8_t b = StoredRow(p, y)[x >> 1];
-  uint32_t index = (x & 1) ? (b & 0x0F) : (b >> 4);
-  CopyPaletteEntry(out, p, index);
-  return int(index);
+  return PaletteEntryAt(out, p, (x & 1) ? (b & 0x0F) : (b >> 4));
 }
 
 static int ReadBmp8(PixelRGB* out, Picture* p, int x, int y) {
-  uint32_t index = StoredRow(p, y)[x];
-  CopyPaletteEntry(out, p, index);
-  return int(index);
+  return PaletteEntryAt(out, p, StoredRow(p, y)[x]);
 }
 
 // Five bits a channel, widened to the full 0-255 scale so that 0x7FFF is white.
@@ -46,25 +47,19 @@ static inline uint8_t Widen5(uint32_t v) { return uint8_t((v << 3) | (v >> 2)); 
 static int ReadBmp16(PixelRGB* out, Picture* p, int x, int y) {
   const uint8_t* s = StoredRow(p, y) + size_t(x) * 2;
   uint32_t v = GetLe16(s);
-  out->red = Widen5((v >> 10) & 31);
-  out->green = Widen5((v >> 5) & 31);
-  out->blue = Widen5(v & 31);
+  StoreRgb(out, Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31));
   return 1;
 }
 
 static int ReadBmp24(PixelRGB* out, Picture* p, int x, int y) {
   const uint8_t* s = StoredRow(p, y) + size_t(x) * 3;
-  out->red = s[2];
-  out->green = s[1];
-  out->blue = s[0];
+  StoreRgb(out, s[2], s[1], s[0]);
   return 1;
 }
 
 static int ReadBmp32(PixelRGB* out, Picture* p, int x, int y) {
   const uint8_t* s = StoredRow(p, y) + size_t(x) * 4;
-  out->red = s[2];
-  out->green = s[1];
-  out->blue = s[0];
+  StoreRgb(out, s[2], s[1], s[0]);
   return 1;
 }
 

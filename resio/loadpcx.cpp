@@ -16,15 +16,11 @@ static size_t lineBufferSize;
 
 // --- Pixel readers ---------------------------------------------------------------
 
+// The palette has 2^depth entries and no index has more than `depth` bits,
+// so every index lies inside it. The colour bytes are copied, spare is kept.
 static inline int PaletteColour(PixelRGB* out, const Picture* p, uint32_t index) {
-  if (index < uint32_t(p->paletteCount > 0 ? p->paletteCount : 0)) {
-    const PaletteEntry& e = p->palette[index];
-    out->red = e.red;
-    out->green = e.green;
-    out->blue = e.blue;
-  } else {
-    out->red = out->green = out->blue = 0;
-  }
+  const PaletteEntry& e = p->palette[index];
+  StoreRgb(out, e.red, e.green, e.blue);
   return int(index);
 }
 

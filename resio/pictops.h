@@ -3,7 +3,9 @@
 // large pixel stores, and the release of a whole picture.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 
@@ -33,18 +35,33 @@ int ReadPlanarIndex(PixelRGB* out, Picture* picture, int x, int y);
 int ReadPlanarHalfBrite(PixelRGB* out, Picture* picture, int x, int y);
 int ReadPlanarRgb(PixelRGB* out, Picture* picture, int x, int y);
 
+// The readers fill the out-record with one 4-byte store: a caller that reads
+// the record back right away then gets the bytes straight from that store.
+
+// Sets red, green and blue, leaving spare as it was.
+inline void StoreRgb(PixelRGB* out, uint8_t red, uint8_t green, uint8_t blue) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, out, 4);
+    v = (v & 0xFF000000u) | uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16;
+    std::memcpy(out, &v, 4);
+  } else {
+    out->red = red;
+    out->green = green;
+    out->blue = blue;
+  }
+}
+
+// True when `index` lies inside the picture's palette.
+inline bool InPalette(const Picture* picture, uint32_t index) {
+  return index < uint32_t(picture->paletteCount > 0 ? picture->paletteCount : 0);
+}
+
 // Copies palette entry `index` (all four bytes) into `out`; an index outside
 // the palette gives black, so no file can make a reader look past its palette.
 inline void CopyPaletteEntry(PixelRGB* out, const Picture* picture, uint32_t index) {
-  if (index < uint32_t(picture->paletteCount > 0 ? picture->paletteCount : 0)) {
-    const PaletteEntry& e = picture->palette[index];
-    out->red = e.red;
-    out->green = e.green;
-    out->blue = e.blue;
-    out->spare = e.spare;
-  } else {
-    out->red = out->green = out->blue = out->spare = 0;
-  }
+  static const PaletteEntry black = {0, 0, 0, 0};
+  std::memcpy(out, InPalette(picture, index) ? &picture->palette[index] : &black, 4);
 }
 
 // --- Palettes and RGB buffers ---------------------------------------------------------

@@ -100,10 +100,12 @@ int ReadPlanarIndex(PixelRGB* out, Picture* picture, int x, int y) {
 int ReadPlanarHalfBrite(PixelRGB* out, Picture* picture, int x, int y) {
   uint32_t index = GetPlaneIndex(&picture->planes, x, y);
   if (index & 0x20) {
-    CopyPaletteEntry(out, picture, index & 0x1F);
-    out->red >>= 1;
-    out->green >>= 1;
-    out->blue >>= 1;
+    PixelRGB base;
+    CopyPaletteEntry(&base, picture, index & 0x1F);
+    base.red >>= 1;
+    base.green >>= 1;
+    base.blue >>= 1;
+    std::memcpy(out, &base, 4);
   } else {
     CopyPaletteEntry(out, picture, index);
   }
@@ -120,10 +122,8 @@ int ReadPlanarRgb(PixelRGB* out, Picture* picture, int x, int y) {
     if (picture->greenPlanes[i][offset] & mask) green |= v;
     if (picture->bluePlanes[i][offset] & mask) blue |= v;
   }
-  out->red = red;
-  out->green = green;
-  out->blue = blue;
-  out->spare = 0;
+  PixelRGB rgb = {red, green, blue, 0};
+  std::memcpy(out, &rgb, 4);
   return 1;
 }
 

@@ -29,28 +29,29 @@ static void PrintInfo(const Picture* picture) {
   std::fflush(stdout);
 }
 
-// Whole rows are gathered in one buffer of about a megabyte and written at once.
+// Whole rows are gathered in one buffer of about 256 KB and written at once.
 static bool WritePpm(Picture* picture, FILE* out) {
   int width = picture->width > 0 ? picture->width : 0;
   int height = picture->height > 0 ? picture->height : 0;
+  std::setvbuf(out, nullptr, _IONBF, 0);  // the blocks go straight to the file
   if (std::fprintf(out, "P6\n%d %d\n255\n", width, height) < 0) return false;
   size_t rowBytes = size_t(width) * 3;
   if (rowBytes == 0 || height == 0) return std::fflush(out) == 0;
-  size_t rowsPerBlock = (size_t(1) << 20) / rowBytes;
+  size_t rowsPerBlock = (size_t(1) << 18) / rowBytes;
   if (rowsPerBlock == 0) rowsPerBlock = 1;
   if (rowsPerBlock > size_t(height)) rowsPerBlock = size_t(height);
-  std::vector<unsigned char> block(rowsPerBlock * rowBytes);
+  // One byte of slack: each pixel is copied as four bytes, the fourth being
+  // overwritten by the next pixel.
+  std::vector<unsigned char> block(rowsPerBlock * rowBytes + 1);
   PixelReader readPixel = picture->readPixel;
+  PixelRGB c = {0, 0, 0, 0};
   for (int y = 0; y < height;) {
     unsigned char* p = block.data();
     int rows = 0;
     for (; rows < int(rowsPerBlock) && y < height; rows++, y++) {
       for (int x = 0; x < width; x++, p += 3) {
-        PixelRGB c;
         readPixel(&c, picture, x, y);
-        p[0] = c.red;
-        p[1] = c.green;
-        p[2] = c.blue;
+        std::memcpy(p, &c, 4);
       }
     }
     size_t bytes = size_t(rows) * rowBytes;
