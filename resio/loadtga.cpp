@@ -11,6 +11,7 @@ void FreeTga(Picture* picture) { FreeRgbBuffer(picture); }
 
 static int ReadTgaRows(FILE* file, Picture* p, uint8_t* line, int bytesPerPixel, bool rightToLeft, bool topDown) {
   int width = p->width, height = p->height;
+  if (width == 0) return 1;  // rows without pixels: nothing to read or store
   size_t lineBytes = size_t(width) * size_t(bytesPerPixel);
   for (int k = 0; k < height; k++) {
     if (!ReadExactly(file, line, lineBytes)) return 0;

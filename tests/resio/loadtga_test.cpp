@@ -58,13 +58,18 @@ TEST(Tga, WiderPicturesRoundTrip) {
   FreePicture(p);
 }
 
-TEST(Tga, EmptyPictureLoads) {
-  TgaFile tga;
-  tga.height = 0;
-  Picture* p = ReadWith(ReadTga, fixtures::WriteTga(tga));
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->height, 0);
-  FreePicture(p);
+TEST(Tga, EmptyPicturesLoad) {
+  for (auto [width, height] : {std::pair{1, 0}, std::pair{0, 5}, std::pair{0, 0}}) {
+    TgaFile tga;
+    tga.width = uint16_t(width);
+    tga.height = uint16_t(height);
+    tga.descriptor = 0x10;
+    Picture* p = ReadWith(ReadTga, fixtures::WriteTga(tga));
+    ASSERT_NE(p, nullptr) << width << "x" << height;
+    EXPECT_EQ(p->width, width);
+    EXPECT_EQ(p->height, height);
+    FreePicture(p);
+  }
 }
 
 TEST(Tga, RefusedFiles) {
