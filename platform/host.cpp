@@ -80,6 +80,7 @@ bool DescribeWindow(HWND hwnd, WindowInfo* info) {
   info->minimized = w->minimized;
   info->topLevel = (w->style & WS_CHILD) == 0;
   info->isDialog = w->isDialog;
+  info->modal = w->modal;
   info->acceptsFiles = w->acceptFiles;
   info->controlId = w->controlId;
   return true;

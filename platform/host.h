@@ -134,7 +134,7 @@ struct WindowInfo {
   RECT window{};          // screen coordinates (a control: its parent's client coordinates)
   int clientWidth = 0, clientHeight = 0;
   bool visible = false, enabled = true, minimized = false, topLevel = false;
-  bool isDialog = false, acceptsFiles = false;
+  bool isDialog = false, modal = false, acceptsFiles = false;
   int controlId = 0;
 };
 bool DescribeWindow(HWND hwnd, WindowInfo* info);

@@ -283,6 +283,30 @@ TEST_F(DialogTest, ScriptEndClosesTheMainWindowWithAModelessDialogOpen) {
   EXPECT_EQ(Log().find("idle-quit"), std::string::npos) << Log();
 }
 
+TEST_F(DialogTest, HostReadsDialogsAndControlsInPixels) {
+  HWND d = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100), main, &OptionsProc, 0);
+  win::host::WindowInfo info;
+  ASSERT_TRUE(win::host::DescribeWindow(d, &info));
+  EXPECT_TRUE(info.isDialog);
+  EXPECT_FALSE(info.modal);
+  EXPECT_EQ(info.parent, main);
+  EXPECT_EQ(info.text, "Display Options");
+  EXPECT_EQ(info.clientWidth, 210) << "105 dialog units";
+  EXPECT_EQ(info.clientHeight, 174);
+  auto controls = win::host::DescribeControls(d);
+  ASSERT_EQ(controls.size(), std::size(kOptionsItems));
+  EXPECT_EQ(controls[1].className, "Button");
+  EXPECT_EQ(controls[1].id, 101);
+  EXPECT_TRUE(controls[1].checked);
+  EXPECT_EQ(controls[3].className, "Edit");
+  RECT expected = win::host::DialogUnitsToPixels(RECT{60, 30, 60 + 32, 30 + 12});
+  EXPECT_EQ(controls[3].rect.left, expected.left);
+  EXPECT_EQ(controls[3].rect.bottom, expected.bottom);
+  EXPECT_EQ(controls[5].text, "5");
+  DestroyWindow(d);
+  EXPECT_FALSE(win::host::DescribeWindow(d, &info));
+}
+
 TEST_F(DialogTest, ControlValuesThroughTheDialogCalls) {
   HWND d = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100), main, &OptionsProc, 0);
   ASSERT_NE(d, nullptr);
