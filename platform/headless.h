@@ -14,9 +14,6 @@ host::Host& Instance();
 DWORD Now();
 void Advance(DWORD ms);
 
-// Loads a script (the text of LANTERN_SCRIPT); `name` is for messages.
-void LoadScript(const std::string& text);
-
 // Back to the start: clock 0, no script, nothing pending.
 void Reset();
 

@@ -183,4 +183,41 @@ bool ClickControl(HWND control);
 bool TypeControlText(HWND control, const std::string& text);
 bool SelectListLine(HWND control, int line, bool doubleClick);
 
+// --- The script and the user's leaving, for any host ----------------------------------------------
+// The headless host plays LANTERN_SCRIPT with these; another host may do
+// the same on its own clock (a `wait` then takes real time).
+//
+//   Start:          LoadScriptFile() (reads LANTERN_SCRIPT when it is set)
+//   WaitForInput:   SnapshotIfChanged(); then ScriptIdle() and act on its turn
+//   Poll:           ScriptPoll()
+//   PixelsChanged:  ScriptPixels(hwnd, rect)
+//   ShowMessageBox: ScriptAnswersBox(type, &answer) before asking the user
+bool LoadScriptFile();                // false when LANTERN_SCRIPT names a file that cannot be read
+void LoadScriptText(const std::string& text);
+struct ScriptTurn {
+  enum Kind {
+    None,     // no script is playing
+    Ran,      // a command was carried out: return from WaitForInput so that it runs
+    Waiting,  // a `wait` runs until `until` on the host's clock: wait for input or the
+              // next timer up to then, and call ScriptIdle again
+    Ended,    // the script is over: the user leaves (UserLeaves)
+  } kind;
+  DWORD until;
+};
+ScriptTurn ScriptIdle();
+void ScriptPoll();
+void ScriptPixels(HWND hwnd, const RECT& rect);
+// A message box is up while the script's next line answers it (answer,
+// key enter, key escape): that line is taken and true returned.
+bool ScriptAnswersBox(UINT type, int* answer);
+// LANTERN_SNAPSHOTS: a numbered PNG of the main window's client area when
+// its pixels changed since the last one.
+void SnapshotIfChanged();
+// One step of a user leaving an idle program: cancels the modal dialog on
+// top (once), else closes the main window (once), else posts the quit
+// message (logged as idle-quit), as nothing more can happen.
+void UserLeaves();
+// Forgets the script, its waits and the leaving steps (ResetLayer).
+void ResetScript();
+
 }  // namespace win::host

@@ -1,4 +1,4 @@
-// The headless host's script: one user action a line, each carried out when
+// The script of user actions (LANTERN_SCRIPT): one action a line, each carried out when
 // the program is idle; `#` starts a comment. A line that cannot be carried
 // out is logged as a script error and the script goes on.
 #include <cctype>
@@ -8,12 +8,14 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/headless.h"
+#include <fstream>
+
+#include "platform/host.h"
 #include "platform/hostlog.h"
 #include "platform/internal.h"
 #include "platform/userimpl.h"
 
-namespace win::headless {
+namespace win::host {
 namespace {
 
 struct Line {
@@ -46,6 +48,8 @@ Script& S() {
   static Script s;
   return s;
 }
+
+DWORD Now() { return CurrentHost().Now(); }
 
 void Error(int line, const std::string& reason) {
   hostlog::Line("script-error " + std::to_string(line) + " " + hostlog::Quote(reason));
@@ -273,29 +277,23 @@ void Execute(const Line& line) {
 
 }  // namespace
 
-bool ScriptLoaded() { return S().loaded; }
-
-bool ScriptStep(DWORD timeToTimer) {
+ScriptTurn ScriptIdle() {
   Script& s = S();
+  if (!s.loaded) return ScriptTurn{ScriptTurn::None, 0};
   if (s.waitUntil) {
-    DWORD left = *s.waitUntil - Now();
-    if (timeToTimer != host::kWaitForever && timeToTimer <= left) {
-      Advance(timeToTimer);  // the next timer fires inside the wait
-    } else {
-      Advance(left);
-      s.waitUntil.reset();
-    }
-    return true;
+    if (int32_t(Now() - *s.waitUntil) < 0) return ScriptTurn{ScriptTurn::Waiting, *s.waitUntil};
+    s.waitUntil.reset();
+    return ScriptTurn{ScriptTurn::Ran, 0};
   }
   if (s.next >= s.lines.size()) {
     if (s.duringDraw.armed) {
       Error(s.duringDraw.command.number, "no drawing reached its rows");
       s.duringDraw = DuringDraw{};
     }
-    return false;
+    return ScriptTurn{ScriptTurn::Ended, 0};
   }
   Execute(s.lines[s.next++]);
-  return true;
+  return ScriptTurn{ScriptTurn::Ran, 0};
 }
 
 void ScriptPixels(HWND hwnd, const RECT& rect) {
@@ -313,7 +311,7 @@ void ScriptPoll() {
   Execute(command);
 }
 
-void ScriptLoad(const std::string& text) {
+void LoadScriptText(const std::string& text) {
   Script& s = S();
   s.lines.clear();
   s.next = 0;
@@ -330,9 +328,54 @@ void ScriptLoad(const std::string& text) {
   }
 }
 
-void ScriptReset() { S() = Script{}; }
+bool LoadScriptFile() {
+  const char* name = std::getenv("LANTERN_SCRIPT");
+  if (name == nullptr || *name == '\0') return true;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "lantern: cannot read the script %s (LANTERN_SCRIPT)\n", name);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  LoadScriptText(text.str());
+  return true;
+}
 
-bool ScriptAnswerBox(UINT type, int* answer) {
+// The user's leaving: which steps were taken.
+struct Leaving {
+  bool closed = false;      // the main window was asked to close
+  HWND cancelled = nullptr; // the modal dialog last cancelled
+};
+static Leaving g_leaving;
+
+void UserLeaves() {
+  if (HWND dialog = user::ModalDialog()) {
+    // A modal dialog still open is cancelled, as the Escape key does; one
+    // that stays open after that is left to the quit message below.
+    if (dialog != g_leaving.cancelled) {
+      g_leaving.cancelled = dialog;
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return;
+    }
+  } else if (!g_leaving.closed) {
+    g_leaving.closed = true;
+    if (HWND main = user::MainWindow()) {
+      PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return;
+    }
+  }
+  // The program waits for nothing that could ever come: end its loop.
+  hostlog::Line("idle-quit");
+  PostQuitMessage(0);
+}
+
+void ResetScript() {
+  S() = Script{};
+  g_leaving = Leaving{};
+}
+
+bool ScriptAnswersBox(UINT type, int* answer) {
   Script& s = S();
   if (!s.loaded || s.waitUntil || s.next >= s.lines.size()) return false;
   bool ok;
@@ -370,4 +413,4 @@ void SnapshotIfChanged() {
   if (internal::WriteWindowSnapshot(main, path)) hostlog::Line("snapshot " + hostlog::Quote(path));
 }
 
-}  // namespace win::headless
+}  // namespace win::host

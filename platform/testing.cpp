@@ -34,5 +34,5 @@ void AdvanceVirtualTime(DWORD ms) { headless::Advance(ms); }
 
 namespace win::testing {
 void CaptureLog(std::string* sink) { hostlog::RedirectTo(sink); }
-void PlayScript(const std::string& text) { headless::LoadScript(text); }
+void PlayScript(const std::string& text) { host::LoadScriptText(text); }
 }  // namespace win::testing
