@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up (scripts/setup.sh) and runs Lantern's demo.
+# Sets everything up (scripts/setup.sh) and runs Lantern's demo
+# (scripts/run-demo.sh): one sample picture of each format as a slide show.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" release
-build="$root/build/release"
-if [ ! -x "$build/lantern/lantern" ]; then
-  echo "Lantern's libraries are built and tested; the program's window is not there yet, so there is no demo to show."
-  exit 0
-fi
-exec "$root/scripts/run-demo.sh" "$build"
+exec "$root/scripts/run-demo.sh" "$root/build/release"
