@@ -23,7 +23,7 @@ namespace {
 // Inputs whose header claims a picture larger than this are passed over:
 // they are valid (the library pads a picture that its data does not fill)
 // but cost seconds each, which only slows the search.
-constexpr unsigned long long kMaxPixels = 1ull << 21;
+constexpr unsigned long long kMaxPixels = 1ull << 16;
 
 std::string temporaryFolder;
 
