@@ -1,6 +1,7 @@
-// Fuzz target of the IFF ILBM reader: any bytes through ReadIff, and through
-// LoadPicture (probe and dispatch) from a file; every pixel of a picture that
-// loads is read back through its pixel reader.
+// Fuzz target of the IFF ILBM reader: any bytes through ReadIff, and the
+// bytes that look like IFF ILBM through LoadPicture (probe and dispatch) from
+// a file; every pixel of a picture that loads is read back through its pixel
+// reader.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +26,9 @@ static void ReadEveryPixel(Picture* picture) {
 
 // A scratch folder of this process: the input file and the profile folder,
 // so that LoadPicture reads no settings of the user's.
-// Both are removed at exit.
-static char scratchFolder[] = "/tmp/iff_fuzz_XXXXXX";
+// Both are removed at exit. The folder is in memory where the host has a
+// memory file system, so that the file written for every input costs no disk.
+static char scratchFolder[] = "/dev/shm/iff_fuzz_XXXXXX";
 static std::string scratchPath;
 
 static void RemoveScratch() {
@@ -36,9 +38,13 @@ static void RemoveScratch() {
 
 static const std::string& ScratchFile() {
   if (scratchPath.empty()) {
-    if (mkdtemp(scratchFolder) == nullptr) std::abort();
+    if (mkdtemp(scratchFolder) == nullptr) {
+      std::strcpy(scratchFolder, "/tmp/iff_fuzz_XXXXXX");  // shorter than the first choice
+      if (mkdtemp(scratchFolder) == nullptr) std::abort();
+    }
     setenv("LANTERN_CONFIG_DIR", scratchFolder, 1);
     setenv("LANTERN_HOST", "headless", 1);
+    setenv("LANTERN_DRIVE_C", scratchFolder, 1);  // where a JPEG conversion would put its file
     scratchPath = std::string(scratchFolder) + "/input.iff";
     std::atexit(RemoveScratch);
   }
@@ -57,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::fclose(file);
 
+  // The load dispatch for what its probe takes for IFF ILBM; the other
+  // formats have fuzz targets of their own.
+  if (size < 12 || std::memcmp(data, "FORM", 4) != 0 || std::memcmp(data + 8, "ILBM", 4) != 0) return 0;
   const std::string& path = ScratchFile();
   FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return 0;
