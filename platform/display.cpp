@@ -19,9 +19,10 @@ const PALETTEENTRY kStaticColours[20] = {
 
 namespace {
 
+// Never destroyed at exit: windows may still be torn down late and ask.
 std::unique_ptr<State>& Holder() {
-  static std::unique_ptr<State> state;
-  return state;
+  static auto* state = new std::unique_ptr<State>();
+  return *state;
 }
 
 int DepthFromEnvironment() {

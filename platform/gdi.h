@@ -57,7 +57,11 @@ HDC GetDC(HWND hwnd);  // the window's client area; with CS_OWNDC always the sam
 int ReleaseDC(HWND hwnd, HDC dc);
 HDC CreateCompatibleDC(HDC dc);  // a memory context holding a 1 x 1 bitmap of the display's format
 BOOL DeleteDC(HDC dc);
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // the object it replaces; null on failure
+// The object it replaces; null on failure: a bitmap goes only into a memory
+// context and into one at a time, palettes go through SelectPalette.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// A bitmap still selected is not deleted (FALSE); a palette still selected
+// is, and its contexts fall back to the default palette.
 BOOL DeleteObject(HGDIOBJ object);
 
 constexpr int BITSPIXEL = 12;
@@ -92,6 +96,9 @@ HBRUSH CreateSolidBrush(COLORREF colour);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
+// SRCCOPY only. Clipped to both surfaces: a pixel is copied only when its
+// source and its destination both exist; on the 8-bit display the system
+// indices are copied as they are.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 
 // Sets rows of a bitmap (not selected into a context) from a DIB; `dc` gives
@@ -104,9 +111,13 @@ constexpr int BLACKONWHITE = 1;
 constexpr int WHITEONBLACK = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
-int SetStretchBltMode(HDC dc, int mode);  // the previous mode
-// Returns the number of rows copied, 0 on failure. COLORONCOLOR drops or
-// repeats rows and columns without blending.
+int SetStretchBltMode(HDC dc, int mode);  // the previous mode; every mode stretches as COLORONCOLOR
+// Returns the number of source rows inside the picture, 0 on failure.
+// COLORONCOLOR drops or repeats rows and columns without blending:
+// destination column x (from the left of the destination rectangle) shows
+// source column x * sourceWidth / destWidth, row y (from its top) source row
+// y * sourceHeight / destHeight (from the source rectangle's top).
+// Negative or zero extents fail; only SRCCOPY is done.
 int StretchDIBits(HDC dc, int destX, int destY, int destWidth, int destHeight, int sourceX, int sourceY,
                   int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
@@ -114,9 +125,13 @@ int StretchDIBits(HDC dc, int destX, int destY, int destWidth, int destHeight, i
 // --- Palettes -----------------------------------------------------------------------------------------
 HPALETTE CreatePalette(const LOGPALETTE* palette);  // null on failure
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);  // the previous palette
-// Maps the selected palette into the system palette; returns the number of
-// entries that changed the system palette. Realizing a foreground palette that
-// changes the system palette sends WM_PALETTECHANGED to every top-level window.
+// Maps the selected palette into the system palette (8-bit display). Returns
+// the number of entries mapped: all of them when the palette had no mapping
+// (new, or after UnrealizeObject), else those whose system slot or slot
+// colour changed, so 0 when nothing changed; 0 on the other depths.
+// Realizing a foreground palette that changes the system palette sends
+// WM_PALETTECHANGED to every top-level window, first parameter the window
+// whose context realized it.
 UINT RealizePalette(HDC dc);
 BOOL UnrealizeObject(HGDIOBJ object);
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
