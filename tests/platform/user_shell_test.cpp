@@ -86,6 +86,18 @@ TEST_F(ShellTest, MultipleSelectionInBothForms) {
   EXPECT_EQ(explorer.nFileOffset, 4);
 }
 
+TEST_F(ShellTest, ScriptFilesWithBlanksInTheExplorerForm) {
+  lantern_test::WriteFile(dir + "/x y.bmp", "x");
+  win::testing::PlayScript("files -filter 3 " + dir + " \"x y.bmp\" a.bmp\n");
+  MSG m;
+  EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0)) << "the script ran, then the idle program was ended";
+  OPENFILENAMEA ofn = Open(OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST, 16384);
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  const char expected[] = "D:\\\0x y.bmp\0a.bmp\0";
+  EXPECT_EQ(std::memcmp(ofn.lpstrFile, expected, sizeof expected), 0);
+  EXPECT_EQ(ofn.nFilterIndex, 3u);
+}
+
 TEST_F(ShellTest, ResultThatDoesNotFitFails) {
   win::testing::QueueFileDialogResult({dir + "/a.bmp"});
   OPENFILENAMEA ofn = Open(0, 8);  // "D:\a.bmp" needs 9 with its NUL
