@@ -19,6 +19,7 @@
 #include "lantern/src/shrender.h"
 #include "lantern/src/slideshow.h"
 #include "renio/winsurf.h"
+#include "resio/pictops.h"
 #include "renout/ro_wind.h"
 #include "renout/ro_wnd24.h"
 #include "support/support.h"
@@ -458,6 +459,12 @@ HWND EndStartup(HWND window) {
 }  // namespace
 
 void ReleaseProgram() {
+  // The picture on show goes too, so that the program ends with nothing of
+  // its own left allocated.
+  if (currentPicture != nullptr) {
+    FreePicture(currentPicture);
+    currentPicture = nullptr;
+  }
   CvClFree();
   FreeClientRecord();
 }

@@ -42,8 +42,8 @@ win::HWND OpenMainWindow();
 // The message loop until the quit message, then the shutdown. Returns the
 // exit code the quit message carries.
 int RunMainLoop();
-// Releases the classes made with the object runtime, the client record and
-// the window surface record: the end of the shutdown.
+// Releases the picture on show, the classes made with the object runtime, the
+// client record and the window surface record: the end of the shutdown.
 void ReleaseProgram();
 
 // The start-up after the command line: the main window, the object runtime

@@ -214,3 +214,35 @@ TEST(ShellShow, PaletteDisplayShowsTheShowToo) {
   ASSERT_TRUE(s.ok) << r.Text();
   EXPECT_NE(s.At(0, 0), 0xC0C0C0u);
 }
+
+// Window Options applies from the next picture: the window keeps its size
+// and its content when the dialog closes.
+TEST(ShellShow, WindowOptionsDoNotRedrawTheWindow) {
+  LanternRun run;
+  run.folder = WritePictures({kA});
+  run.arguments = {"a.bmp"};
+  run.script = "wait 100\nmenu 3002\ncontrol 203 click\ncontrol 1 click\nwait 100\nsnapshot after.png\n";
+  LanternResult r = RunLantern(run);
+  EXPECT_TRUE(r.Has("dialog-close 200 result=1")) << r.Text();
+  EXPECT_EQ(r.Lines("client ").size(), 1u) << r.Text();
+  ExpectPicture(r.folder + "/after.png", kA);
+}
+
+// Every argument reaches the program as it is: more than the 39 of a split
+// command line, and names with blanks.
+TEST(ShellShow, EveryArgumentArrivesWhole) {
+  std::string folder = WritePictures({kA});
+  ASSERT_EQ(std::rename((folder + "/a.bmp").c_str(), (folder + "/my picture.bmp").c_str()), 0);
+  LanternRun run;
+  run.folder = folder;
+  run.arguments = {"-d0", "my picture.bmp"};
+  LanternResult r = RunLantern(run);
+  EXPECT_TRUE(r.Has("title \"my picture.bmp\"")) << r.Text();
+
+  for (int i = 0; i < 44; i++) run.arguments.push_back("my picture.bmp");
+  run.arguments.push_back("-x");
+  r = RunLantern(run);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.Lines("messagebox").size(), 1u) << r.Text();
+  EXPECT_TRUE(r.Lines("window ").empty()) << r.Text();
+}
