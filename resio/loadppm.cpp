@@ -72,7 +72,13 @@ static inline uint8_t Scale16(const Scaler* s, const uint8_t* p) {
 
 static void ConvertRow(const Scaler* s, const uint8_t* src, uint8_t* dst, int width, int channels, int sampleBytes) {
   if (sampleBytes == 1) {
-    if (channels == 3) {
+    if (channels == 3 && s->maxValue == 255) {
+      for (int x = 0; x < width; x++, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+      }
+    } else if (channels == 3) {
       for (int x = 0; x < width; x++, src += 3, dst += 4) {
         dst[0] = s->table[src[0]];
         dst[1] = s->table[src[1]];
@@ -112,14 +118,20 @@ static int ReadPpmData(FILE* file, Picture* p, uint8_t** line, size_t* lineSize)
   p->height = int16_t(height);
   p->depth = 24;
   if (!AllocRgbBuffer(p, kModule, __LINE__)) return 0;
-  *lineSize = rowBytes;
-  *line = static_cast<uint8_t*>(CvAlloc(kModule, __LINE__, rowBytes, 1));
+  // Rows are read in blocks of about 256 KB.
+  int blockRows = RowsPerBlock(rowBytes, int(height));
+  *lineSize = rowBytes * size_t(blockRows);
+  *line = static_cast<uint8_t*>(CvAlloc(kModule, __LINE__, *lineSize, 1));
   if (*line == nullptr) return 0;
   Scaler scaler;
   InitScaler(&scaler, maxValue);
-  for (long y = 0; y < height; y++) {
-    if (!ReadExactly(file, *line, rowBytes)) return 0;
-    ConvertRow(&scaler, *line, p->rgbBuffer + size_t(y) * size_t(width) * 4, int(width), channels, sampleBytes);
+  for (long y = 0; y < height; y += blockRows) {
+    long rows = height - y < blockRows ? height - y : blockRows;
+    if (!ReadExactly(file, *line, rowBytes * size_t(rows))) return 0;
+    for (long r = 0; r < rows; r++) {
+      ConvertRow(&scaler, *line + rowBytes * size_t(r), p->rgbBuffer + size_t(y + r) * size_t(width) * 4, int(width),
+                 channels, sampleBytes);
+    }
   }
   p->readPixel = ReadRgbBuffer;
   return 1;

@@ -9,24 +9,29 @@ static const char kModule[] = "\\v3\\resio\\loadtga";
 
 void FreeTga(Picture* picture) { FreeRgbBuffer(picture); }
 
-static int ReadTgaRows(FILE* file, Picture* p, uint8_t* line, int bytesPerPixel, bool rightToLeft, bool topDown) {
+// Stored rows are read in blocks of `blockRows` rows through `block`.
+static int ReadTgaRows(FILE* file, Picture* p, uint8_t* block, int blockRows, int bytesPerPixel, bool rightToLeft,
+                       bool topDown) {
   int width = p->width, height = p->height;
   if (width == 0) return 1;  // rows without pixels: nothing to read or store
   size_t lineBytes = size_t(width) * size_t(bytesPerPixel);
-  for (int k = 0; k < height; k++) {
-    if (!ReadExactly(file, line, lineBytes)) return 0;
-    int row = topDown ? k : height - 1 - k;
-    uint8_t* dst = p->rgbBuffer + size_t(row) * size_t(width) * 4;
-    const uint8_t* src = line;
-    int step = 4;
-    if (rightToLeft) {
-      dst += size_t(width - 1) * 4;
-      step = -4;
-    }
-    for (int x = 0; x < width; x++, src += bytesPerPixel, dst += step) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
+  for (int k = 0; k < height; k += blockRows) {
+    int rows = height - k < blockRows ? height - k : blockRows;
+    if (!ReadExactly(file, block, lineBytes * size_t(rows))) return 0;
+    for (int r = 0; r < rows; r++) {
+      int row = topDown ? k + r : height - 1 - (k + r);
+      uint8_t* dst = p->rgbBuffer + size_t(row) * size_t(width) * 4;
+      const uint8_t* src = block + lineBytes * size_t(r);
+      int step = 4;
+      if (rightToLeft) {
+        dst += size_t(width - 1) * 4;
+        step = -4;
+      }
+      for (int x = 0; x < width; x++, src += bytesPerPixel, dst += step) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+      }
     }
   }
   return 1;
@@ -49,10 +54,12 @@ static int ReadTgaData(FILE* file, Picture* p, uint8_t** line, size_t* lineSize)
   p->height = int16_t(height);
   p->depth = 24;
   if (!AllocRgbBuffer(p, kModule, __LINE__)) return 0;
-  *lineSize = width > 0 ? size_t(width) * size_t(bytesPerPixel) : 1;
+  size_t lineBytes = width > 0 ? size_t(width) * size_t(bytesPerPixel) : 1;
+  int blockRows = RowsPerBlock(lineBytes, height);
+  *lineSize = lineBytes * size_t(blockRows);
   *line = static_cast<uint8_t*>(CvAlloc(kModule, __LINE__, *lineSize, 1));
   if (*line == nullptr) return 0;
-  if (!ReadTgaRows(file, p, *line, bytesPerPixel, rightToLeft, topDown)) return 0;
+  if (!ReadTgaRows(file, p, *line, blockRows, bytesPerPixel, rightToLeft, topDown)) return 0;
   p->readPixel = ReadRgbBuffer;
   return 1;
 }

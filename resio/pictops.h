@@ -90,6 +90,15 @@ inline uint16_t GetLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8));
 inline uint32_t GetLe32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
+// How many rows of `rowBytes` bytes the readers that convert whole rows
+// read at once: about 256 KB, at least one, at most `rows`.
+inline int RowsPerBlock(size_t rowBytes, int rows) {
+  size_t n = rowBytes > 0 ? (size_t(1) << 18) / rowBytes : 1;
+  if (n < 1) n = 1;
+  if (n > size_t(rows > 0 ? rows : 1)) n = size_t(rows > 0 ? rows : 1);
+  return int(n);
+}
+
 // Reads exactly `bytes` bytes; false on a short read.
 inline bool ReadExactly(FILE* file, void* buffer, size_t bytes) {
   return bytes == 0 || std::fread(buffer, 1, bytes, file) == bytes;

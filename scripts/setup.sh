@@ -17,6 +17,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev
   qt6-base-dev
   xvfb xauth
+  hyperfine
 )
 
 missing=()

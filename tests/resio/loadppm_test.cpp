@@ -68,6 +68,19 @@ TEST(Ppm, GreyFilesGiveEqualComponents) {
   FreePicture(p);
 }
 
+TEST(Ppm, RowsReadInSeveralBlocksLandInTheirPlaces) {
+  const int w = 30000, h = 5;  // rows of 90000 bytes, read two at a time
+  std::vector<uint32_t> pixels(size_t(w) * h);
+  for (int y = 0; y < h; y++) pixels[size_t(y) * w + w - 1] = 0x010203u * uint32_t(y + 1);
+  Picture* p = ReadWith(ReadPpm, fixtures::MakePpm(w, h, pixels));
+  ASSERT_NE(p, nullptr);
+  for (int y = 0; y < h; y++) {
+    EXPECT_EQ(At(p, w - 1, y), FromHex(0x010203u * uint32_t(y + 1))) << y;
+    EXPECT_EQ(At(p, 0, y), (Rgb{0, 0, 0})) << y;
+  }
+  FreePicture(p);
+}
+
 TEST(Ppm, RefusedFiles) {
   struct Case {
     const char* what;

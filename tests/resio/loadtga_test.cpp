@@ -58,6 +58,25 @@ TEST(Tga, WiderPicturesRoundTrip) {
   FreePicture(p);
 }
 
+TEST(Tga, RowsReadInSeveralBlocksLandInTheirPlaces) {
+  // Rows of 90000 bytes: the reader takes them two at a time.
+  const int w = 30000, h = 5;
+  std::vector<uint32_t> pixels(size_t(w) * h);
+  for (int y = 0; y < h; y++) {
+    pixels[size_t(y) * w] = 0x010000u * uint32_t(y + 1);
+    pixels[size_t(y) * w + w - 1] = 0x000100u * uint32_t(y + 1);
+  }
+  for (uint8_t descriptor : {uint8_t(0x00), uint8_t(0x30)}) {
+    Picture* p = ReadWith(ReadTga, fixtures::MakeTga(w, h, 24, descriptor, pixels));
+    ASSERT_NE(p, nullptr);
+    for (int y = 0; y < h; y++) {
+      EXPECT_EQ(At(p, 0, y), (Rgb{y + 1, 0, 0})) << int(descriptor) << " row " << y;
+      EXPECT_EQ(At(p, w - 1, y), (Rgb{0, y + 1, 0})) << int(descriptor) << " row " << y;
+    }
+    FreePicture(p);
+  }
+}
+
 TEST(Tga, EmptyPicturesLoad) {
   for (auto [width, height] : {std::pair{1, 0}, std::pair{0, 5}, std::pair{0, 0}}) {
     TgaFile tga;
