@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 #include "lantern/src/display.h"
@@ -55,20 +56,27 @@ static void PrepareDialog(OPENFILENAMEA* ofn, HWND owner, const char* filters, D
   ofn->Flags = flags;
 }
 
-// A dialog result holds a second text after its first NUL only when it is a
-// multiple selection (folder, then the names).
+// The result of an open dialog with multiple selection allowed holds a second
+// text after its first NUL only when several files were chosen (the folder,
+// then the names). Such a result always ends with two NULs, so the byte after
+// the first text is there to look at.
 static bool IsMultipleSelection(const char* result) { return result[std::strlen(result) + 1] != '\0'; }
 
-void RememberDirectory(const char* key, const char* result) {
+// The last folder separator of a name ("\" or "/", both count as they do
+// everywhere in the program's names), or null.
+static const char* LastSeparator(const char* name) {
+  const char* slash = std::strrchr(name, '\\');
+  const char* other = std::strrchr(name, '/');
+  return other != nullptr && (slash == nullptr || other > slash) ? other : slash;
+}
+
+void RememberDirectory(const char* key, const char* result, bool multipleSelection) {
   char folder[FOLDER_MAX + 1];
   size_t length = std::strlen(result);
-  if (!IsMultipleSelection(result)) {
+  if (!multipleSelection) {
     // One file: the text before its last folder separator; a file in a
-    // drive's root gives the drive letter and colon. Both separators count,
-    // as they do everywhere in the program's names.
-    const char* slash = std::strrchr(result, '\\');
-    const char* other = std::strrchr(result, '/');
-    if (other != nullptr && (slash == nullptr || other > slash)) slash = other;
+    // drive's root gives the drive letter and colon.
+    const char* slash = LastSeparator(result);
     const char* colon = std::strrchr(result, ':');
     if (slash != nullptr) {
       length = size_t(slash - result);
@@ -84,14 +92,20 @@ void RememberDirectory(const char* key, const char* result) {
 
 // --- List > Save -----------------------------------------------------------------------------------------
 
-// The folder part of a chosen name ("." when it has none), for the new file
-// that is written beside it.
+// The folder of a chosen name, for the new file that is written beside it:
+// the text before its last folder separator, the separator itself for a
+// file in a root folder ("\\x.lst", "C:\\x.lst"), the drive for a name such
+// as "C:x.lst", and "." for a bare name.
 static void FolderOf(const char* name, char* folder, size_t size) {
-  const char* slash = std::strrchr(name, '\\');
-  const char* other = std::strrchr(name, '/');
-  if (other != nullptr && (slash == nullptr || other > slash)) slash = other;
-  size_t length = slash != nullptr ? size_t(slash - name) : 0;
-  if (slash == name) length = 1;  // the root folder
+  const char* slash = LastSeparator(name);
+  const char* colon = std::strrchr(name, ':');
+  size_t length = 0;
+  if (slash != nullptr) {
+    length = size_t(slash - name);
+    if (length == 0 || name[length - 1] == ':') length++;  // keep the root's separator
+  } else if (colon != nullptr) {
+    length = size_t(colon - name) + 1;
+  }
   if (length == 0 || length >= size) {
     std::snprintf(folder, size, ".");
     return;
@@ -137,7 +151,7 @@ int SaveFileList(HWND owner) {
   PrepareDialog(&ofn, owner, SAVE_FILTERS, 1, name, sizeof(name), folder, "Save File List",
                 OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
   if (!GetSaveFileNameA(&ofn)) return 0;
-  RememberDirectory("FileLists", name);
+  RememberDirectory("FileLists", name, false);
 
   // The list goes to a new file beside the chosen one, which replaces it only
   // once every line is written: a write error leaves the earlier file as it was.
@@ -182,29 +196,44 @@ int AddFilesDialog(HWND owner) {
   PrepareDialog(&ofn, owner, OPEN_FILTERS, filterIndex, result, sizeof(result), folder, "Add File",
                 OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
   if (!GetOpenFileNameA(&ofn)) return 0;
-  RememberDirectory("Images", result);
+  bool multiple = IsMultipleSelection(result);
+  RememberDirectory("Images", result, multiple);
   filterIndex = ofn.nFilterIndex;
 
+  // A full path longer than FULL_PATH_MAX characters is passed over (cut, it
+  // would name another file); the result is then 0, since not every chosen
+  // file was added. The entries added before and after it stay, and the menus
+  // are already up to date (every addition updates them).
   HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   int added = 1;
-  if (!IsMultipleSelection(result)) {
-    added = AddPath(owner, result);
+  bool passedOver = false;
+  if (!multiple) {
+    if (std::strlen(result) > FULL_PATH_MAX) {
+      passedOver = true;
+    } else {
+      added = AddPath(owner, result);
+    }
   } else {
     // A multiple selection: the folder, then each name, each ended by a NUL,
-    // and one more NUL at the end. Each full path is the folder, "\" and the name.
+    // and one more NUL at the end. Each full path is the folder, "\" and the
+    // name; a root folder ("C:\") already ends in its separator.
     const char* selectionFolder = result;
-    for (const char* name = result + std::strlen(result) + 1; *name != '\0'; name += std::strlen(name) + 1) {
+    size_t folderLength = std::strlen(selectionFolder);
+    char last = folderLength > 0 ? selectionFolder[folderLength - 1] : '\0';
+    const char* separator = last == '\\' || last == '/' ? "" : "\\";
+    for (const char* name = result + folderLength + 1; *name != '\0'; name += std::strlen(name) + 1) {
       char path[FULL_PATH_MAX + 1];
-      int length = std::snprintf(path, sizeof(path), "%s\\%s", selectionFolder, name);
-      // A full path that does not fit names another file: it is passed over,
-      // as names too long for a list entry are.
-      if (length < 0 || size_t(length) > FULL_PATH_MAX) continue;
+      int length = std::snprintf(path, sizeof(path), "%s%s%s", selectionFolder, separator, name);
+      if (length < 0 || size_t(length) > FULL_PATH_MAX) {
+        passedOver = true;
+        continue;
+      }
       added = AddPath(owner, path);
       if (added == 0) break;
     }
   }
   SetCursor(previous);
-  return added;
+  return passedOver ? 0 : added;
 }
 
 // --- File > Open -----------------------------------------------------------------------------------------
@@ -218,7 +247,7 @@ int OpenPictureDialog(HWND owner) {
                 OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
   int loaded = 0;
   if (GetOpenFileNameA(&ofn)) {
-    RememberDirectory("Images", path);
+    RememberDirectory("Images", path, false);
     filterIndex = ofn.nFilterIndex;
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     FreePicture(currentPicture);

@@ -14,7 +14,8 @@ int SaveFileList(win::HWND owner);
 int AddFilesDialog(win::HWND owner);
 // File > Open...: 1 when a picture was loaded.
 int OpenPictureDialog(win::HWND owner);
-// Writes the folder of a dialog result under [Paths] `key` of lantern.ini: the
-// folder of a multiple selection (its first text), else the text before the
-// chosen file's last folder separator (or its drive's colon).
-void RememberDirectory(const char* key, const char* result);
+// Writes the folder of a dialog result under [Paths] `key` of lantern.ini:
+// for a multiple selection (the folder, then the names, each ended by a NUL)
+// its first text, else the text before the chosen file's last folder
+// separator (or its drive's colon). At most 255 characters are kept.
+void RememberDirectory(const char* key, const char* result, bool multipleSelection);

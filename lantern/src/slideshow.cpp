@@ -39,6 +39,7 @@ static FileEntry* NextEntry(FileEntry* entry, int32_t direction) {
 }
 
 int LoadCurrentEntry(HWND window) {
+  if (currentEntry == nullptr) return 0;
   HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   FreePicture(currentPicture);
   currentPicture = LoadPicture(currentEntry->name);
