@@ -11,30 +11,31 @@ namespace fs = std::filesystem;
 namespace lantern_test {
 namespace {
 
-fs::path& Root() {
-  static fs::path root;
-  return root;
+// The scratch folder of this process. It is made by mkdtemp, named
+// "lantern-test-XXXXXX", and never destroyed before the removal at exit runs:
+// the removal is registered with atexit right after the folder is made.
+fs::path* root = nullptr;
+pid_t rootOwner = 0;  // a forked child (a death test) must not remove its parent's folder
+
+void RemoveRootAtExit() {
+  if (root == nullptr || getpid() != rootOwner || std::getenv("LANTERN_KEEP_TEST_FILES") != nullptr) return;
+  // Remove nothing but a folder this process made itself.
+  const std::string name = root->filename().string();
+  if (!root->is_absolute() || name.rfind("lantern-test-", 0) != 0 || name.size() != 19) return;
+  std::error_code ec;
+  fs::remove_all(*root, ec);
 }
 
-struct Cleanup {
-  ~Cleanup() {
-    if (!Root().empty() && std::getenv("LANTERN_KEEP_TEST_FILES") == nullptr) {
-      std::error_code ec;
-      fs::remove_all(Root(), ec);
-    }
-  }
-};
-Cleanup cleanup;
-
 fs::path EnsureRoot() {
-  if (Root().empty()) {
+  if (root == nullptr) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/lantern-test-XXXXXX";
-    std::string buf = pattern;
-    if (mkdtemp(buf.data()) == nullptr) std::abort();
-    Root() = buf;
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    root = new fs::path(fs::absolute(pattern));
+    rootOwner = getpid();
+    std::atexit(RemoveRootAtExit);
   }
-  return Root();
+  return *root;
 }
 
 }  // namespace
