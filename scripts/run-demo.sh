@@ -2,7 +2,8 @@
 # Lantern's demo: writes one sample picture of each format and kind that
 # Lantern reads, and a list file of them, into BUILD/demo, then shows the list
 # as a slide show two seconds apart:
-#   - on a display (DISPLAY or WAYLAND_DISPLAY set) in a window;
+#   - on a display (DISPLAY or WAYLAND_DISPLAY set) in a window of the Qt
+#     host (unless LANTERN_HOST names another host);
 #   - with no display on the headless host, which writes a snapshot of the
 #     window at every change and a log of what a user would have seen.
 #
@@ -30,7 +31,7 @@ headless() {
   local snapshots="$demo/snapshots"
   rm -rf "$snapshots"
   mkdir -p "$snapshots"
-  echo "No display: running on the headless host (virtual clock, no window)."
+  echo "Running on the headless host (virtual clock, no window)."
   local status=0
   LANTERN_HOST=headless LANTERN_SNAPSHOTS="$snapshots" LANTERN_LOG="$demo/lantern.log" \
     "$lantern" -d2 @samples.lst || status=$?
@@ -43,18 +44,21 @@ headless() {
   return "$status"
 }
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if [ "${LANTERN_HOST:-}" != headless ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   echo "Showing the samples in a window (close it to end the demo)."
   errors=$(mktemp)
   trap 'rm -f "$errors"' EXIT
   status=0
-  "$lantern" -d2 @samples.lst 2> >(tee "$errors" >&2) || status=$?
+  LANTERN_HOST=${LANTERN_HOST:-qt} "$lantern" -d2 @samples.lst 2> >(tee "$errors" >&2) || status=$?
   wait  # for tee
-  # A display that cannot be reached: the program said so and ended at once.
-  if [ "$status" -eq 1 ] && grep -q 'LANTERN_HOST=headless' "$errors"; then
+  # No window host built in, or a display that cannot be reached: the
+  # program said so (naming LANTERN_HOST) and ended at once.
+  if [ "$status" -eq 1 ] && grep -q 'LANTERN_HOST' "$errors"; then
+    echo "No window could be shown."
     headless
     exit $?
   fi
   exit "$status"
 fi
+echo "No display."
 headless

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "lantern/src/display.h"
 #include "lantern/src/drawpict.h"
@@ -155,6 +156,12 @@ int SaveFileList(HWND owner) {
 
   // The list goes to a new file beside the chosen one, which replaces it only
   // once every line is written: a write error leaves the earlier file as it was.
+  // A file that could not be opened for writing is not replaced either.
+  std::string target = HostPath(name);
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+    WriteError(owner, "Cannot open file for writing");
+    return 0;
+  }
   char besideFolder[260];
   char besideName[MAX_PATH];
   FolderOf(name, besideFolder, sizeof(besideFolder));
@@ -163,7 +170,6 @@ int SaveFileList(HWND owner) {
     return 0;
   }
   std::string newFile = HostPath(besideName);
-  std::string target = HostPath(name);
   FILE* file = win::fopen(besideName, "wb");
   if (file == nullptr) {
     win::remove(besideName);
