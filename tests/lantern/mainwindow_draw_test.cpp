@@ -252,3 +252,38 @@ TEST_F(DrawTest, TheInformationWindowTakesTheValuesOfEachDrawing) {
   GetDlgItemTextA(infoWindow, IDC_INFOTYPE, text, sizeof text);
   EXPECT_STREQ(text, "BMP");
 }
+
+// A tick of the show's timer that comes in while a picture is being drawn
+// waits for the drawing: the next picture is loaded (and the one on show
+// freed) only once the drawing has returned.
+TEST_F(DrawTest, ATimerTickDuringADrawingWaitsForIt) {
+  OpenWithPicture();
+  ASSERT_EQ(AddFileEntry(window, picturePath.c_str()), 1);
+  showRunning = 1;
+  currentEntry = reinterpret_cast<FileEntry*>(fileList.head);
+  // The tick is queued behind the drawing request: the render driver's pump
+  // meets it between two rows.
+  SetTimer(window, SHOW_TIMER, 10, nullptr);
+  wt::AdvanceVirtualTime(10);
+  Picture* first = currentPicture;
+  Pump();
+  EXPECT_NE(currentPicture, nullptr);
+  EXPECT_NE(currentPicture, first);  // the tick's step loaded the entry afterwards
+  EXPECT_EQ(IsDrawing(), 0);
+  // The wait cursor of the drawing was put away before the load took its own.
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < log.size();) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start);
+    size_t blank = line.find(' ');
+    if (blank != std::string::npos) lines.push_back(line.substr(blank + 1));
+    start = end + 1;
+  }
+  size_t title = 0;
+  while (title < lines.size() && lines[title].rfind("title ", 0) != 0) title++;
+  ASSERT_LT(title, lines.size()) << log;
+  ASSERT_GE(title, 2u) << log;
+  EXPECT_EQ(lines[title - 1], "cursor wait") << log;
+  EXPECT_EQ(lines[title - 2], "cursor arrow") << log;
+}
