@@ -287,3 +287,16 @@ TEST_F(DrawTest, ATimerTickDuringADrawingWaitsForIt) {
   EXPECT_EQ(lines[title - 1], "cursor wait") << log;
   EXPECT_EQ(lines[title - 2], "cursor arrow") << log;
 }
+
+// Minimising and restoring, even in the middle of a drawing, leaves the
+// client area light grey until the next picture is drawn.
+TEST_F(DrawTest, MinimisingAndRestoringLeavesTheWindowGrey) {
+  OpenWithPictureLater();
+  wt::PlayScript("during-draw 10 minimize\nwait 100\nrestore\nsnapshot " + Snap("restored.png") + "\n");
+  EXPECT_EQ(RunMainLoop(), 0);
+  lantern_test::Snapshot s = lantern_test::ReadSnapshot(Snap("restored.png"));
+  ASSERT_TRUE(s.ok) << log;
+  EXPECT_EQ(s.width, kWidth);
+  EXPECT_TRUE(GreyFrom(s, 0));
+  EXPECT_EQ(log.find("script-error"), std::string::npos) << log;
+}
