@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,9 +16,17 @@ namespace {
 
 const int kWidth = 4000, kHeight = 3000;
 
-// The files are written once per process into the temporary folder.
+// The files are written once per process into the temporary folder and
+// removed at exit.
+std::string paths[2];
+
+void RemovePictures() {
+  for (const std::string& path : paths)
+    if (!path.empty()) std::remove(path.c_str());
+}
+
 const std::string& PicturePath(bool ham) {
-  static std::string paths[2];
+  if (paths[0].empty() && paths[1].empty()) std::atexit(RemovePictures);
   std::string& path = paths[ham ? 1 : 0];
   if (path.empty()) {
     const char* dir = std::getenv("TMPDIR");
