@@ -294,6 +294,27 @@ TEST(AddDialog, AMultipleSelectionAddsEveryNameInOrderBlanksIncluded) {
       << r.Text();
 }
 
+// A full path that would not fit 259 characters is passed over; the names
+// before and after it are added.
+TEST(AddDialog, AFullPathTooLongIsPassedOver) {
+  LanternRun run;
+  run.folder = SampleFolder();
+  const std::string deep(200, 'd');
+  const std::string longName = std::string(40, 'n') + ".bmp";
+  std::filesystem::create_directories(run.folder + "/" + deep);
+  for (const std::string name : {"p1.bmp", "p2.bmp"})
+    std::filesystem::copy_file(run.folder + "/" + name, run.folder + "/" + deep + "/" + name);
+  std::filesystem::copy_file(run.folder + "/p3.bmp", run.folder + "/" + deep + "/" + longName);
+  std::string folder = ProgramFolder(run.folder) + "\\" + deep;
+  ASSERT_LE(folder.size() + 1 + 6, 259u);
+  ASSERT_GT(folder.size() + 1 + longName.size(), 259u);
+  run.arguments = {"-d0"};
+  run.script = "files " + deep + " p1.bmp " + longName + " p2.bmp\nmenu 2001\nmenu 2005\nwait 100\n";
+  LanternResult r = RunLantern(run);
+  ExpectNoScriptErrors(r);
+  EXPECT_EQ(Titles(r), (Names{folder + "\\p1.bmp", folder + "\\p2.bmp"})) << r.Text();
+}
+
 // Save writes every entry, one a line, in list order; after Clear, adding
 // the saved list brings back the same entries in the same order. Saving
 // again over the list (confirmed) replaces its content.
