@@ -2,7 +2,9 @@
 // Save, List > Add, File > Open) and the folders they remember in lantern.ini.
 #include "lantern/src/filedlgs.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -157,14 +159,23 @@ int SaveFileList(HWND owner) {
   // The list goes to a new file beside the chosen one, which replaces it only
   // once every line is written: a write error leaves the earlier file as it was.
   // A file that could not be opened for writing is not replaced either.
+  // A chosen name that is a link: the file it leads to is replaced, as
+  // writing through the link would, and the link stays.
   std::string target = HostPath(name);
+  bool linked = false;
+  struct stat link;
+  char resolved[PATH_MAX];
+  if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(target.c_str(), resolved) != nullptr) {
+    target = resolved;
+    linked = true;
+  }
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
     WriteError(owner, "Cannot open file for writing");
     return 0;
   }
-  char besideFolder[260];
+  char besideFolder[PATH_MAX];
   char besideName[MAX_PATH];
-  FolderOf(name, besideFolder, sizeof(besideFolder));
+  FolderOf(linked ? target.c_str() : name, besideFolder, sizeof(besideFolder));
   if (GetTempFileNameA(besideFolder, "lst", 0, besideName) == 0) {
     WriteError(owner, "Cannot open file for writing");
     return 0;

@@ -117,6 +117,20 @@ TEST_F(FileDialogsTest, AListThatCannotBeCreatedIsReported) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/no such folder"));
 }
 
+// Saving through a link replaces the list file it leads to; the link stays.
+TEST_F(FileDialogsTest, SavingThroughALinkReplacesTheFileItLeadsTo) {
+  std::filesystem::create_directories(dir_ + "/lists");
+  ASSERT_TRUE(lantern_test::WriteFile(dir_ + "/lists/real.lst", "earlier.bmp\r\n"));
+  std::filesystem::create_symlink("lists/real.lst", dir_ + "/link.lst");
+  AddFileEntry(nullptr, "one.bmp");
+  win::testing::QueueFileDialogResult({dir_ + "/link.lst"});
+  win::testing::QueueMessageBoxAnswer(IDYES);  // replace it
+  EXPECT_EQ(SaveFileList(nullptr), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ + "/link.lst"));
+  EXPECT_EQ(lantern_test::ReadFile(dir_ + "/lists/real.lst"), "one.bmp\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ + "/lists"), std::filesystem::directory_iterator()), 1);
+}
+
 // A write error while saving leaves the earlier list as it was: the lines go
 // to a new file, which replaces the list only once all of them are written.
 // The error is brought about with a file size limit, which lets the
