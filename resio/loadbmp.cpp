@@ -107,12 +107,12 @@ static void DecodeRle8(ByteSource* s, uint8_t* block, int64_t rowBytes, int64_t 
       }
       row += dy;
     } else {
-      for (int i = 0; i < e; i++) {
-        uint8_t v;
-        if (!NextByte(s, &v)) return;
-        if (x < rowBytes) block[row * rowBytes + x] = v;
-        x++;
+      int64_t inRow = x < rowBytes ? (rowBytes - x < e ? rowBytes - x : e) : 0;
+      if (!TakeBytes(s, inRow > 0 ? block + row * rowBytes + x : nullptr, size_t(inRow)) ||
+          !TakeBytes(s, nullptr, size_t(e - inRow))) {
+        return;
       }
+      x += e;
       if (e & 1) {
         uint8_t pad;
         if (!NextByte(s, &pad)) return;

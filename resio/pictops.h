@@ -120,6 +120,9 @@ struct ByteSource {
 int OpenByteSource(ByteSource* source, FILE* file, int64_t limit);
 void CloseByteSource(ByteSource* source);
 bool RefillByteSource(ByteSource* source);
+// Takes the next `count` bytes into `out`, or passes over them when `out` is
+// null; false when the bytes run out first (those there were are taken).
+bool TakeBytes(ByteSource* source, uint8_t* out, size_t count);
 // The next byte; false when the limit is reached or the file ends.
 inline bool NextByte(ByteSource* source, uint8_t* b) {
   if (source->pos == source->len && !RefillByteSource(source)) return false;
