@@ -83,6 +83,10 @@ bool DescribeWindow(HWND hwnd, WindowInfo* info) {
   info->modal = w->modal;
   info->acceptsFiles = w->acceptFiles;
   info->controlId = w->controlId;
+  // LoadIconA gives the program's icons as their resource tables and the
+  // system's as small numbers.
+  if (reinterpret_cast<uintptr_t>(w->classIcon) > 0xFFFFF)
+    info->icon = reinterpret_cast<const IconTemplate*>(w->classIcon);
   return true;
 }
 

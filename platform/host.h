@@ -136,6 +136,7 @@ struct WindowInfo {
   bool visible = false, enabled = true, minimized = false, topLevel = false;
   bool isDialog = false, modal = false, acceptsFiles = false;
   int controlId = 0;
+  const IconTemplate* icon = nullptr;  // the class's icon when it is one of the program's resources
 };
 bool DescribeWindow(HWND hwnd, WindowInfo* info);
 

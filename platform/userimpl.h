@@ -48,6 +48,7 @@ struct Window {
   UINT classStyle = 0;
   HBRUSH classBrush = nullptr;
   HCURSOR classCursor = nullptr;
+  HICON classIcon = nullptr;
   WNDPROC proc = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;

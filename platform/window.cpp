@@ -278,6 +278,7 @@ HWND CreateWindowRecord(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD sty
     w->classStyle = c->style;
     w->classBrush = c->background;
     w->classCursor = c->cursor;
+    w->classIcon = c->icon;
     w->proc = c->proc;
     if ((style & WS_CHILD) == 0 && menu == nullptr) {
       if (c->menuIsInt)
