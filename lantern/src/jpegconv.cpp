@@ -217,6 +217,12 @@ int ConvertJpeg(int argc, char** argv) {
   c->cinfo.mem->max_memory_to_use = JpegMemoryLimit(std::getenv("JPEGMEM"));
   jpeg_stdio_src(&c->cinfo, c->input);
   jpeg_read_header(&c->cinfo, TRUE);
+  // Above the limit the library would keep a multi-scan (progressive)
+  // picture's coefficients in temporary files, but this build of it has none
+  // and fails instead: such a picture would not load at all. So for those
+  // pictures the library may take the memory the picture needs; single-scan
+  // pictures never come near the limit.
+  if (jpeg_has_multiple_scans(&c->cinfo)) c->cinfo.mem->max_memory_to_use = 0;
   SelectOutput(&c->cinfo);
   StartPpm(c);
   jpeg_start_decompress(&c->cinfo);

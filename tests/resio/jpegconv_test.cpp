@@ -238,31 +238,23 @@ TEST(JpegConverter, JpegMemValues) {
   for (const Case& c : cases) EXPECT_EQ(JpegMemoryLimit(c.value), c.limit) << (c.value ? c.value : "(unset)");
 }
 
-// The library keeps a progressive picture's coefficients for the whole
-// picture (2 bytes for each grey pixel) and, having no temporary files, fails
-// when they do not fit the limit: so the limit the converter set shows.
-TEST(JpegConverter, TheLimitReachesTheLibrary) {
-  struct Case {
-    std::optional<std::string> jpegmem;
-    int fits, tooLarge;  // sides of square grey progressive pictures
-  } cases[] = {
-      {std::nullopt, 640, 800},
-      {"garbage", 640, 800},
-      {"500", 320, 640},
-      {"4m", 800, 2000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.jpegmem.value_or("(unset)"));
-    ScopedEnv env("JPEGMEM", c.jpegmem);
-    for (int side : {c.fits, c.tooLarge}) {
-      JpegFile f = Make(side, side, JpegColor::Gray);
-      f.progressive = true;
-      std::string in = WriteScratch("limit.jpg", fixtures::WriteJpeg(f));
-      std::string out = Scratch() + "/limit.ppm";
-      Conversion run = Convert({"Corvo", in, out});
-      EXPECT_EQ(run.result, side == c.fits ? 0 : 1) << side << ": " << run.stderrText;
-      std::remove(out.c_str());
-    }
+// A progressive picture keeps its coefficients for the whole picture (2 bytes
+// for each grey pixel), far above the default limit for large pictures. The
+// library has no temporary files to spill them to, so the limit must not make
+// such a picture fail: it converts whatever JPEGMEM says.
+TEST(JpegConverter, LargeProgressivePicturesConvertWhateverTheLimit) {
+  // Written before JPEGMEM is set: the library's compressor reads it too.
+  JpegFile f = Make(1200, 1200, JpegColor::Gray);
+  f.progressive = true;
+  std::string in = WriteScratch("limit.jpg", fixtures::WriteJpeg(f));
+  for (std::optional<std::string> jpegmem : {std::optional<std::string>(), std::optional<std::string>("500"),
+                                             std::optional<std::string>("4m")}) {
+    SCOPED_TRACE(jpegmem.value_or("(unset)"));
+    ScopedEnv env("JPEGMEM", jpegmem);
+    std::string out = Scratch() + "/limit.ppm";
+    Conversion run = Convert({"Corvo", in, out});
+    EXPECT_EQ(run.result, 0) << run.stderrText;
+    std::remove(out.c_str());
   }
 }
 

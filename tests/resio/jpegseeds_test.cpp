@@ -1,4 +1,4 @@
-// The seed files of the JPEG route's fuzz target, made by the JPEG fixture
+// The starting inputs of the JPEG route's fuzz target, made by the JPEG fixture
 // writer: every kind the route meets, good and damaged. Each must load or
 // fail as stated; with LANTERN_WRITE_SEEDS set to a folder, the test also
 // writes them there as jpeg/<name>, which is how fuzz/corpus/jpeg is made.
