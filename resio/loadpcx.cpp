@@ -61,25 +61,45 @@ void FreePcx(Picture* picture) {
   FreeRgbBuffer(picture);
 }
 
-// One line into the line buffer. A run that passes the end of the buffer is
-// cut at its end.
-static bool DecodeLine(ByteSource* source) {
+// One line of `size` bytes into `line`. A run that passes the end of the
+// line is cut at its end. The input position is kept in locals while the
+// line fills, since stores into the line could otherwise alias it.
+static bool DecodeLine(ByteSource* source, uint8_t* line, size_t size) {
+  const uint8_t* input = source->buffer;
+  size_t pos = source->pos, len = source->len;
+  auto next = [&](uint8_t* b) {
+    if (pos == len) {
+      source->pos = pos;
+      if (!RefillByteSource(source)) return false;
+      pos = source->pos;
+      len = source->len;
+    }
+    *b = input[pos++];
+    return true;
+  };
   size_t p = 0;
-  while (p < lineBufferSize) {
-    uint8_t b;
-    if (!NextByte(source, &b)) return false;
+  bool ok = true;
+  while (p < size) {
+    uint8_t b, v;
+    if (!next(&b)) {
+      ok = false;
+      break;
+    }
     if (b < 0xC0) {
-      lineBuffer[p++] = b;
+      line[p++] = b;
       continue;
     }
     size_t run = b & 0x3F;
-    uint8_t v;
-    if (!NextByte(source, &v)) return false;
-    if (run > lineBufferSize - p) run = lineBufferSize - p;
-    std::memset(lineBuffer + p, v, run);
+    if (!next(&v)) {
+      ok = false;
+      break;
+    }
+    if (run > size - p) run = size - p;
+    std::memset(line + p, v, run);
     p += run;
   }
-  return true;
+  source->pos = pos;
+  return ok;
 }
 
 static int ReadPcxData(FILE* file, Picture* p) {
@@ -163,7 +183,13 @@ static int ReadPcxData(FILE* file, Picture* p) {
   int ok = 1;
   for (int64_t y = 0; y < height && ok; y++) {
     if (lineSize == 0) break;
-    if (!DecodeLine(&source)) {
+    // A single plane is decoded straight into its row; several go through
+    // the line buffer.
+    if (planeCount == 1) {
+      if (!DecodeLine(&source, p->planes.plane[0] + size_t(y) * bytesPerLine, lineSize)) ok = 0;
+      continue;
+    }
+    if (!DecodeLine(&source, lineBuffer, lineBufferSize)) {
       ok = 0;
       break;
     }
