@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <map>
+#include <strings.h>
 
 #include "platform/qt/qthost.h"
 
@@ -42,6 +43,9 @@ QString WithoutMarks(const QString& text) {
   }
   return out;
 }
+
+// Class names of controls match without regard to case.
+bool Is(const host::ControlInfo& c, const char* className) { return strcasecmp(c.className.c_str(), className) == 0; }
 
 class DialogWindow : public QDialog {
  public:
@@ -147,7 +151,7 @@ class DialogWindow : public QDialog {
     QWidget* w = nullptr;
     HWND handle = c.handle;
     QString text = Q(c.text);
-    if (c.className == "BUTTON") {
+    if (Is(c, "BUTTON")) {
       DWORD type = c.style & 0xF;
       if (type == BS_GROUPBOX) {
         w = new QGroupBox(text, content_);
@@ -173,13 +177,13 @@ class DialogWindow : public QDialog {
         });
         w = b;
       }
-    } else if (c.className == "EDIT") {
+    } else if (Is(c, "EDIT")) {
       auto* e = new QLineEdit(text, content_);
       QObject::connect(e, &QLineEdit::textEdited, e, [handle](const QString& typed) {
         if (host::TypeControlText(handle, U(typed))) InputArrived();
       });
       w = e;
-    } else if (c.className == "LISTBOX") {
+    } else if (Is(c, "LISTBOX")) {
       auto* l = new QListWidget(content_);
       QObject::connect(l, &QListWidget::currentRowChanged, l, [handle](int row) {
         if (row >= 0 && host::SelectListLine(handle, row, false)) InputArrived();

@@ -207,3 +207,14 @@ void RegisterQtHost() {
 }
 
 }  // namespace win::qt
+
+#ifdef LANTERN_SANITIZE_BUILD
+// Qt and the libraries under it keep caches for the life of the process
+// (fonts, the platform plugin, the style); the leak checker is told so for
+// every program that links this host. The program's own memory is still
+// checked.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt6\nleak:libfontconfig\nleak:libfreetype\nleak:libglib\nleak:libxcb\nleak:libX11\n"
+         "leak:libdbus\nleak:libgobject\n";
+}
+#endif

@@ -130,7 +130,6 @@ class TopWindow : public QWidget {
     }
     bar_->setEnabled(info.enabled);
     canvas_->setEnabled(info.enabled);
-    canvas_->setAcceptDrops(info.acceptsFiles);
     minimized_ = info.minimized;
     if (!info.minimized) {
       QSize size(info.clientWidth, info.clientHeight);
@@ -160,11 +159,8 @@ class TopWindow : public QWidget {
 
   void SyncMenu() {
     std::vector<host::MenuInfo> menu = host::DescribeMenuBar(hwnd_);
-    if (!SameShape(menu, shown_)) {
-      Build(menu);
-    } else {
-      ApplyStates(menu, 0);
-    }
+    if (!SameShape(menu, shown_)) Build(menu);
+    ApplyStates(menu, 0);
     shown_ = std::move(menu);
     bar_->setVisible(!shown_.empty());
   }
@@ -283,6 +279,7 @@ Canvas::Canvas(TopWindow* top, QWidget* parent) : QWidget(parent), top_(top) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);
 }
 
 void Canvas::mousePressEvent(QMouseEvent* e) {
@@ -291,8 +288,12 @@ void Canvas::mousePressEvent(QMouseEvent* e) {
   if (host::MouseClick(top_->hwnd(), e->button() == Qt::RightButton, at.x(), at.y())) InputArrived();
 }
 
+// Whether the window takes files is asked when they come (DragAcceptFiles
+// tells the host nothing).
 void Canvas::dragEnterEvent(QDragEnterEvent* e) {
-  if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+  host::WindowInfo info;
+  if (host::DescribeWindow(top_->hwnd(), &info) && info.acceptsFiles && !LocalFiles(e->mimeData()).empty())
+    e->acceptProposedAction();
 }
 
 void Canvas::dropEvent(QDropEvent* e) {
