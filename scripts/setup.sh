@@ -17,6 +17,8 @@ packages=(
   libjpeg62-turbo-dev libpng-dev
   qt6-base-dev
   xvfb xauth
+  imagemagick fonts-dejavu-core
+  feh nsxiv
   hyperfine
 )
 
