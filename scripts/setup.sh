@@ -18,7 +18,6 @@ packages=(
   qt6-base-dev
   xvfb xauth
   imagemagick fonts-dejavu-core
-  feh nsxiv
   hyperfine
 )
 
