@@ -118,9 +118,13 @@ class QtHost : public host::Host {
   void Poll() override {
     host::ScriptPoll();
     FlushPixels();
-    // A drawing looks at its queue once a row: let Qt take the user's input
-    // and paint meanwhile, without waiting.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A drawing looks at its queue once a row: Qt takes the user's input
+    // meanwhile, without waiting, every few milliseconds (each look costs
+    // more than drawing a row).
+    if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventsEveryMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      sinceEvents_.start();
+    }
   }
 
   void WindowCreated(HWND hwnd) override {
@@ -186,7 +190,9 @@ class QtHost : public host::Host {
     loop_ = nullptr;
   }
 
+  static constexpr qint64 kEventsEveryMs = 10;
   QElapsedTimer clock_;
+  QElapsedTimer sinceEvents_;
   QEventLoop* loop_ = nullptr;
   bool input_ = false;
 };
