@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -183,6 +186,22 @@ void Release(const char* path, int line, void* block, size_t size) {
 
 }  // namespace
 
+// Blocks of several megabytes (the RGB stores of pictures) are filled once
+// from front to back: large pages save thousands of page faults. Where the
+// system does not offer them the hint does nothing.
+static void HintLargePages(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kLarge = uintptr_t(1) << 21;
+  if (bytes < 2 * kLarge) return;
+  uintptr_t first = (uintptr_t(block) + kLarge - 1) & ~(kLarge - 1);
+  uintptr_t end = (uintptr_t(block) + bytes) & ~(kLarge - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 void* CvAlloc(const char* path, int line, size_t size, int clear) {
   MemoryState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
@@ -195,6 +214,7 @@ void* CvAlloc(const char* path, int line, size_t size, int clear) {
   size_t total = sizeof(BlockHeader) + size + sizeof(kGuard);
   auto* h = static_cast<BlockHeader*>(clear ? std::calloc(1, total) : std::malloc(total));
   if (!h) return nullptr;
+  HintLargePages(h, total);
   h->magic = kLiveMagic;
   h->size = size;
   h->path = path;

@@ -36,11 +36,19 @@ constexpr SIZE_T kMapFrom = SIZE_T(-1);
 constexpr SIZE_T kMapFrom = SIZE_T(256) << 10;
 #endif
 
+constexpr SIZE_T kLargePagesFrom = SIZE_T(4) << 20;
+
 void* TakeMemory(SIZE_T bytes, bool zero, bool* mapped) {
   *mapped = false;
   if (bytes >= kMapFrom) {
     void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    // Pixel stores of several megabytes are filled once from front to back:
+    // large pages save thousands of page faults. Where the host does not
+    // offer them the hint does nothing.
+    if (bytes >= kLargePagesFrom) ::madvise(pages, bytes, MADV_HUGEPAGE);
+#endif
     *mapped = true;
     return pages;
   }

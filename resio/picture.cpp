@@ -3,10 +3,6 @@
 // and the release of a picture with everything it owns.
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "corvokit/corvokit.h"
 #include "platform/win.h"
 #include "resio/pictops.h"
@@ -17,22 +13,6 @@ static const char kModule[] = "\\v3\\resio\\picture";
 
 // --- Global-memory pixel blocks -----------------------------------------------
 
-// Pixel stores of several megabytes are filled once from front to back. Large
-// pages for them save thousands of page faults a picture; where the host
-// does not offer them the hint does nothing.
-static void HintLargePages(void* block, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kLarge = uintptr_t(1) << 21;
-  if (bytes < 2 * kLarge) return;
-  uintptr_t first = (uintptr_t(block) + kLarge - 1) & ~(kLarge - 1);
-  uintptr_t end = (uintptr_t(block) + bytes) & ~(kLarge - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-  (void)block;
-  (void)bytes;
-#endif
-}
-
 uint8_t* AllocGlobalBlock(size_t bytes) {
   HGLOBAL mem = GlobalAlloc(GHND, bytes > 0 ? bytes : 1);
   if (mem == nullptr) return nullptr;
@@ -41,7 +21,6 @@ uint8_t* AllocGlobalBlock(size_t bytes) {
     GlobalFree(mem);
     return nullptr;
   }
-  HintLargePages(address, bytes);
   return static_cast<uint8_t*>(address);
 }
 
@@ -176,7 +155,6 @@ int AllocRgbBuffer(Picture* picture, const char* path, int line) {
   if (bytes == 0) return 1;
   picture->rgbBuffer = static_cast<uint8_t*>(CvAlloc(path, line, bytes, 1));
   if (picture->rgbBuffer == nullptr) return 0;
-  HintLargePages(picture->rgbBuffer, bytes);
   return 1;
 }
 
